@@ -1,0 +1,54 @@
+#include "Glimt_7to1.h"
+
+const VariantProfile& program_variant()
+{
+    static const VariantProfile profile {
+        "Glimt_7to1",
+        { 7, 7, 1 },
+        500, 350,
+        { 290, 210, 90, 25 },
+        // The middle of each digit's tenth, written out: 0.05 + 0.1 * d in
+        // doubles misses several of these by one bit.
+        {{ { 0.05 }, { 0.15 }, { 0.25 }, { 0.35 }, { 0.45 },
+           { 0.55 }, { 0.65 }, { 0.75 }, { 0.85 }, { 0.95 } }},
+        [] () -> std::unique_ptr<OutputPanel> { return std::make_unique<OneOutputPanel>(); }
+    };
+
+    return profile;
+}
+
+void OneOutputPanel::add_to (MainContentComponent& screen)
+{
+    label_notification = screen.label_notification;
+
+    screen.addAndMakeVisible (raw_value);
+    screen.addAndMakeVisible (raw_caption);
+    raw_caption.setText ("Raw Output:", label_notification);
+    raw_value.setJustificationType (juce::Justification::centred);
+
+    screen.addAndMakeVisible (number_value);
+    screen.addAndMakeVisible (number_caption);
+    number_caption.setText ("Number Output:", label_notification);
+    number_value.setFont (juce::Font (60.0f, juce::Font::plain));
+    number_value.setJustificationType (juce::Justification::centred);
+}
+
+void OneOutputPanel::lay_out()
+{
+    raw_caption.setBounds (290, 150, 90, 25);
+    raw_value.setBounds (380, 150, 90, 25);
+    number_caption.setBounds (290, 180, 90, 25);
+    number_value.setBounds (380, 170, 90, 50);
+}
+
+void OneOutputPanel::show_outputs (const std::vector<double>& out)
+{
+    raw_value.setText (six_decimals (out[0]), label_notification);
+    number_value.setText (juce::String (digit_of (out[0])), label_notification);
+}
+
+int OneOutputPanel::digit_of (double value)
+{
+    const auto digit = static_cast<int> (value * 10.0);
+    return digit > 9 ? 9 : digit;
+}

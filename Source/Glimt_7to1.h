@@ -1,0 +1,25 @@
+// Glimt_7to1: seven segments in, one value out; the tenth of [0, 1] that the
+// value falls in names the digit.
+
+#pragma once
+
+#include "MainContentComponent.h"
+
+class OneOutputPanel : public OutputPanel
+{
+public:
+    void add_to (MainContentComponent& screen) override;
+    void lay_out() override;
+    void show_outputs (const std::vector<double>& out) override;
+
+    // trunc (10 v), with v = 1 counted in the top tenth: 9.
+    static int digit_of (double value);
+
+    juce::Label raw_caption;
+    juce::Label raw_value;
+    juce::Label number_caption;
+    juce::Label number_value;
+
+private:
+    juce::NotificationType label_notification = juce::dontSendNotification;
+};

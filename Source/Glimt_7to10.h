@@ -1,0 +1,25 @@
+// Glimt_7to10: seven segments in, ten scores out, one per digit; the digit
+// shown is the one with the highest score.
+
+#pragma once
+
+#include "MainContentComponent.h"
+
+class TenOutputPanel : public OutputPanel
+{
+public:
+    void add_to (MainContentComponent& screen) override;
+    void lay_out() override;
+    void show_outputs (const std::vector<double>& out) override;
+
+    // The index of the largest output; on a tie the lowest such index.
+    static int recognised_digit (const std::vector<double>& out);
+
+    std::array<juce::Label, 10> output_captions;
+    std::array<juce::Label, 10> output_values;
+    juce::Label number_caption;
+    juce::Label number_value;
+
+private:
+    juce::NotificationType label_notification = juce::dontSendNotification;
+};

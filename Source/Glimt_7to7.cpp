@@ -1,0 +1,52 @@
+#include "Glimt_7to7.h"
+
+const VariantProfile& program_variant()
+{
+    static const VariantProfile profile {
+        "Glimt_7to7",
+        { 7, 7, 7 },
+        750, 350,
+        { 290, 150, 90, 25 },
+        [] {
+            // Each digit's target is its own segment pattern.
+            std::array<std::vector<double>, 10> targets;
+
+            for (std::size_t digit = 0; digit < targets.size(); ++digit)
+                targets[digit].assign (digit_segments[digit].begin(), digit_segments[digit].end());
+
+            return targets;
+        }(),
+        [] () -> std::unique_ptr<OutputPanel> { return std::make_unique<SevenSegmentOutputPanel>(); }
+    };
+
+    return profile;
+}
+
+void SevenSegmentOutputPanel::add_to (MainContentComponent& screen)
+{
+    for (int segment = 0; segment < segment_count; ++segment)
+        screen.add_segment_slider (output_sliders[static_cast<std::size_t> (segment)], segment);
+}
+
+void SevenSegmentOutputPanel::lay_out()
+{
+    for (std::size_t segment = 0; segment < output_sliders.size(); ++segment)
+        output_sliders[segment].setBounds (segment_places[segment].slider_bounds.translated (offset, 0));
+}
+
+void SevenSegmentOutputPanel::show_outputs (const std::vector<double>& out)
+{
+    // Asynchronous: each slider that changes comes back through the screen's
+    // slider handler, which colours it and repaints; that pass changes nothing.
+    for (std::size_t segment = 0; segment < output_sliders.size(); ++segment)
+        output_sliders[segment].setValue (out[segment], juce::sendNotificationAsync);
+}
+
+void SevenSegmentOutputPanel::paint (juce::Graphics& g) const
+{
+    for (std::size_t segment = 0; segment < output_sliders.size(); ++segment)
+    {
+        g.setColour (segment_colour (output_sliders[segment].getValue()));
+        g.fillRect (segment_places[segment].rectangle.translated (offset, 0));
+    }
+}

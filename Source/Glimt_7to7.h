@@ -1,0 +1,20 @@
+// Glimt_7to7: seven segments in, seven out; the network learns to reproduce
+// each digit's pattern, shown as a second display to the right.
+
+#pragma once
+
+#include "MainContentComponent.h"
+
+class SevenSegmentOutputPanel : public OutputPanel
+{
+public:
+    void add_to (MainContentComponent& screen) override;
+    void lay_out() override;
+    void show_outputs (const std::vector<double>& out) override;
+    void paint (juce::Graphics& g) const override;
+
+    // The output display is the input display moved this far to the right.
+    static constexpr int offset = 470;
+
+    std::array<juce::Slider, segment_count> output_sliders;
+};

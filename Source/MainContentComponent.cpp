@@ -1,0 +1,259 @@
+#include "MainContentComponent.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+#include <string>
+
+const std::array<SegmentPlace, segment_count> segment_places {{
+    { juce::Slider::LinearHorizontal, juce::Slider::TextBoxAbove, {  92,  20, 100,  50 }, {  92,  40, 100,  25 } }, // a
+    { juce::Slider::LinearVertical,   juce::Slider::TextBoxRight, { 192,  70,  72, 100 }, { 192,  70,  25, 100 } }, // b
+    { juce::Slider::LinearVertical,   juce::Slider::TextBoxRight, { 192, 205,  72, 100 }, { 192, 205,  25, 100 } }, // c
+    { juce::Slider::LinearHorizontal, juce::Slider::TextBoxAbove, {  92, 290, 100,  50 }, {  92, 310, 100,  25 } }, // d
+    { juce::Slider::LinearVertical,   juce::Slider::TextBoxLeft,  {  20, 205,  72, 100 }, {  65, 205,  25, 100 } }, // e
+    { juce::Slider::LinearVertical,   juce::Slider::TextBoxLeft,  {  20,  70,  72, 100 }, {  65,  70,  25, 100 } }, // f
+    { juce::Slider::LinearHorizontal, juce::Slider::TextBoxAbove, {  92, 155, 100,  50 }, {  92, 175, 100,  25 } }, // g
+}};
+
+const std::array<std::array<double, segment_count>, 10> digit_segments {{
+    //  a    b    c    d    e    f    g
+    { 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 0.0 }, // 0
+    { 0.0, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0 }, // 1
+    { 1.0, 1.0, 0.0, 1.0, 1.0, 0.0, 1.0 }, // 2
+    { 1.0, 1.0, 1.0, 1.0, 0.0, 0.0, 1.0 }, // 3
+    { 0.0, 1.0, 1.0, 0.0, 0.0, 1.0, 1.0 }, // 4
+    { 1.0, 0.0, 1.0, 1.0, 0.0, 1.0, 1.0 }, // 5
+    { 1.0, 0.0, 1.0, 1.0, 1.0, 1.0, 1.0 }, // 6
+    { 1.0, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0 }, // 7
+    { 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 1.0 }, // 8
+    { 1.0, 1.0, 1.0, 1.0, 0.0, 1.0, 1.0 }, // 9
+}};
+
+juce::Colour segment_colour (double value)
+{
+    const auto redder = static_cast<int> (value * 25.0);
+    const auto paler = static_cast<int> (value * 230.0);
+    const auto grey = static_cast<juce::uint8> (230 - paler);
+    return juce::Colour::fromRGB (static_cast<juce::uint8> (230 + redder), grey, grey);
+}
+
+juce::String six_decimals (double value)
+{
+    return std::to_string (value); // %f, at any magnitude
+}
+
+int parse_epoch_count (const juce::String& text)
+{
+    auto c = text.getCharPointer();
+
+    while (*c == ' ' || *c == '\t' || *c == '\n' || *c == '\v' || *c == '\f' || *c == '\r')
+        ++c;
+
+    const bool negative = (*c == '-');
+
+    if (*c == '-' || *c == '+')
+        ++c;
+
+    // One past the largest magnitude keeps the scan linear however long the text.
+    constexpr std::int64_t cap = std::int64_t { std::numeric_limits<int>::max() } + 1;
+    std::int64_t magnitude = 0;
+
+    for (; *c >= '0' && *c <= '9'; ++c)
+        magnitude = std::min (cap, magnitude * 10 + static_cast<std::int64_t> (*c - '0'));
+
+    const auto count = negative ? -magnitude : magnitude;
+    return static_cast<int> (juce::jlimit<std::int64_t> (std::numeric_limits<int>::min(),
+                                                         std::numeric_limits<int>::max(),
+                                                         count));
+}
+
+//==============================================================================
+MainContentComponent::MainContentComponent()
+    : MainContentComponent (program_variant())
+{
+}
+
+MainContentComponent::MainContentComponent (const VariantProfile& variant)
+    : profile (variant)
+{
+    std::srand (static_cast<unsigned int> (std::time (nullptr)));
+    make_network();
+
+    // Set on the default look-and-feel, so they reach every widget of the program.
+    auto& defaults = getLookAndFeel();
+    const auto light = juce::Colour::fromRGB (230, 230, 230);
+    const auto background = juce::Colour::fromRGB (240, 240, 240);
+    defaults.setColour (juce::Slider::thumbColourId, juce::Colour::fromRGB (110, 110, 110));
+    defaults.setColour (juce::Slider::textBoxOutlineColourId, background);
+    defaults.setColour (juce::Slider::textBoxTextColourId, juce::Colours::black);
+    defaults.setColour (juce::Slider::backgroundColourId, light);
+    defaults.setColour (juce::Slider::trackColourId, light);
+    defaults.setColour (juce::TextButton::buttonColourId, light);
+    defaults.setColour (juce::TextButton::textColourOffId, juce::Colours::black);
+    defaults.setColour (juce::TextButton::textColourOnId, juce::Colours::black);
+    defaults.setColour (juce::Label::textColourId, juce::Colours::black);
+    defaults.setColour (juce::Label::backgroundColourId, background);
+    defaults.setColour (juce::TextEditor::textColourId, juce::Colours::black);
+    defaults.setColour (juce::TextEditor::backgroundColourId, juce::Colours::white);
+
+    addAndMakeVisible (epochs_caption);
+    addAndMakeVisible (epochs_editor);
+    epochs_caption.setText ("Epochs to Train:", label_notification);
+    epochs_editor.setText ("10");
+
+    addAndMakeVisible (train_button);
+    train_button.setButtonText ("Train some more");
+    train_button.addListener (this);
+
+    addAndMakeVisible (error_caption);
+    addAndMakeVisible (error_value);
+    error_caption.setText ("Training Error:", label_notification);
+    error_value.setText ("---", label_notification);
+    error_value.setJustificationType (juce::Justification::centred);
+
+    addAndMakeVisible (epochs_so_far_caption);
+    addAndMakeVisible (epochs_so_far_value);
+    epochs_so_far_caption.setText ("Epochs so far:", label_notification);
+    show_epochs_so_far();
+    epochs_so_far_value.setJustificationType (juce::Justification::centred);
+
+    output_panel = profile.make_output_panel();
+    output_panel->add_to (*this);
+
+    addAndMakeVisible (reset_button);
+    reset_button.setButtonText ("Reset");
+    reset_button.addListener (this);
+
+    for (int segment = 0; segment < segment_count; ++segment)
+        add_segment_slider (segment_sliders[static_cast<std::size_t> (segment)], segment);
+
+    setSize (profile.screen_width, profile.screen_height);
+    run_ann();
+}
+
+MainContentComponent::~MainContentComponent() = default;
+
+void MainContentComponent::make_network()
+{
+    ann = std::make_unique<MultiLayerPerceptron> (profile.layer_sizes, 1.0, 0.5);
+}
+
+void MainContentComponent::add_segment_slider (juce::Slider& slider, int segment)
+{
+    const auto& place = segment_places[static_cast<std::size_t> (segment)];
+
+    addAndMakeVisible (slider);
+    slider.setRange (0.0, 1.0, 0.0);
+    slider.addListener (this);
+    slider.setSliderStyle (place.style);
+    slider.setTextBoxStyle (place.text_box, true, 60, 20);
+    slider.setNumDecimalPlacesToDisplay (2);
+}
+
+//==============================================================================
+void MainContentComponent::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour::fromRGB (240, 240, 240));
+
+    for (std::size_t segment = 0; segment < segment_sliders.size(); ++segment)
+    {
+        g.setColour (segment_colour (segment_sliders[segment].getValue()));
+        g.fillRect (segment_places[segment].rectangle);
+    }
+
+    output_panel->paint (g);
+}
+
+void MainContentComponent::resized()
+{
+    for (std::size_t segment = 0; segment < segment_sliders.size(); ++segment)
+        segment_sliders[segment].setBounds (segment_places[segment].slider_bounds);
+
+    epochs_caption       .setBounds (290,  30, 90, 25);
+    epochs_editor        .setBounds (380,  30, 90, 25);
+    train_button         .setBounds (380,  60, 90, 25);
+    error_caption        .setBounds (290,  90, 90, 25);
+    error_value          .setBounds (380,  90, 90, 25);
+    epochs_so_far_caption.setBounds (290, 120, 90, 25);
+    epochs_so_far_value  .setBounds (380, 120, 90, 25);
+
+    output_panel->lay_out();
+    reset_button.setBounds (profile.reset_bounds);
+
+    // The screen keeps its size whatever the window tries to give it.
+    setSize (profile.screen_width, profile.screen_height);
+}
+
+void MainContentComponent::sliderValueChanged (juce::Slider* slider)
+{
+    const auto colour = segment_colour (slider->getValue());
+    slider->setColour (juce::Slider::backgroundColourId, colour);
+    slider->setColour (juce::Slider::trackColourId, colour);
+    run_ann();
+    repaint();
+}
+
+void MainContentComponent::buttonClicked (juce::Button* button)
+{
+    if (button == &train_button)
+        train_ann();
+
+    if (button == &reset_button)
+        reset_ann();
+}
+
+//==============================================================================
+void MainContentComponent::run_ann()
+{
+    std::vector<double> input;
+    input.reserve (segment_sliders.size());
+
+    for (auto& slider : segment_sliders)
+        input.push_back (slider.getValue());
+
+    output_panel->show_outputs (ann->run (std::move (input)));
+}
+
+void MainContentComponent::train_ann()
+{
+    const auto epochs = parse_epoch_count (epochs_editor.getText());
+
+    // No epoch, no error to show: the label keeps the last one (or "---"), and a
+    // negative count trains nothing and so counts nothing.
+    if (epochs > 0)
+    {
+        double error = 0.0;
+
+        for (int epoch = 0; epoch < epochs; ++epoch)
+        {
+            error = 0.0;
+
+            for (std::size_t digit = 0; digit < digit_segments.size(); ++digit)
+                error = error + ann->train (digit_segments[digit].data(), profile.training_targets[digit].data());
+        }
+
+        error_value.setText (six_decimals (error / 10.0), label_notification);
+
+        const auto total = std::int64_t { epochs_so_far } + epochs;
+        epochs_so_far = static_cast<int> (std::min<std::int64_t> (total, std::numeric_limits<int>::max()));
+    }
+
+    show_epochs_so_far();
+    run_ann();
+}
+
+void MainContentComponent::reset_ann()
+{
+    ann.reset();
+    make_network();
+    epochs_so_far = 0;
+    error_value.setText ("---", label_notification);
+    show_epochs_so_far();
+    run_ann();
+}
+
+void MainContentComponent::show_epochs_so_far()
+{
+    epochs_so_far_value.setText (juce::String (epochs_so_far), label_notification);
+}

@@ -1,0 +1,95 @@
+// The trainer screen: seven segment sliders with their painted display, the
+// training controls and the program's output panel. One source for all three
+// programs; what differs comes from the program's VariantProfile.
+
+#pragma once
+
+#include "MLP.h"
+#include "VariantProfile.h"
+
+#include <array>
+#include <memory>
+
+// Segment index 0 to 6 is a (top), b (upper right), c (lower right), d (bottom),
+// e (lower left), f (upper left), g (middle): slider, network input and output.
+constexpr int segment_count = 7;
+
+// Where a segment's slider and painted rectangle sit, in screen pixels.
+struct SegmentPlace
+{
+    juce::Slider::SliderStyle style;
+    juce::Slider::TextEntryBoxPosition text_box;
+    juce::Rectangle<int> slider_bounds;
+    juce::Rectangle<int> rectangle;
+};
+
+extern const std::array<SegmentPlace, segment_count> segment_places;
+
+// The segment pattern of each digit 0 to 9, 1.0 for a lit segment.
+extern const std::array<std::array<double, segment_count>, 10> digit_segments;
+
+// From (230, 230, 230) at 0 to (255, 0, 0) at 1, each channel truncated.
+juce::Colour segment_colour (double value);
+
+// A value in fixed-point notation with six decimals, as printf's %f writes it.
+juce::String six_decimals (double value);
+
+// The number a text gives as a count of epochs: leading white space skipped, one
+// optional sign, then decimal digits up to the first other character; no digits
+// give 0, and a count beyond the 32-bit range saturates.
+int parse_epoch_count (const juce::String& text);
+
+class MainContentComponent : public juce::Component,
+                             public juce::Slider::Listener,
+                             public juce::Button::Listener,
+                             public juce::TextEditor::Listener
+{
+public:
+    // The screen of the program being built (program_variant()).
+    MainContentComponent();
+    explicit MainContentComponent (const VariantProfile& variant);
+    ~MainContentComponent() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void sliderValueChanged (juce::Slider* slider) override;
+    void buttonClicked (juce::Button* button) override;
+
+    // Runs the network on the segment sliders and shows its answer.
+    void run_ann();
+
+    // Trains for the number of epochs in the editor and shows the result.
+    void train_ann();
+
+    // Throws the network away and starts again from a fresh one.
+    void reset_ann();
+
+    // Adds a slider configured as a segment slider for segment i, listened to by the screen.
+    void add_segment_slider (juce::Slider& slider, int segment);
+
+    const VariantProfile& profile;
+
+    std::unique_ptr<MultiLayerPerceptron> ann;
+    const juce::NotificationType label_notification = juce::dontSendNotification;
+    int epochs_so_far = 0;
+
+    std::array<juce::Slider, segment_count> segment_sliders;
+
+    juce::Label epochs_caption;
+    juce::TextEditor epochs_editor;
+    juce::TextButton train_button;
+    juce::Label error_caption;
+    juce::Label error_value;
+    juce::Label epochs_so_far_caption;
+    juce::Label epochs_so_far_value;
+
+    std::unique_ptr<OutputPanel> output_panel;
+
+    juce::TextButton reset_button;
+
+private:
+    void make_network();
+    void show_epochs_so_far();
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
+};
