@@ -45,6 +45,35 @@ void Perceptron::set_weights (std::vector<double> new_weights)
 }
 
 //==============================================================================
+namespace
+{
+    // The weighted sums of N neighbouring neurons, side by side: the sums do not
+    // depend on each other, so their additions overlap instead of each waiting on
+    // the one before. Each still runs from 0.0 over the inputs in order with the
+    // bias term last, exactly as Perceptron::weighted_sum() adds it up.
+    template <std::size_t N>
+    void weighted_sums (const Perceptron* block, const double* inputs, std::size_t input_count,
+                        double bias, double* sums)
+    {
+        const double* weights[N];
+        double sum[N];
+
+        for (std::size_t n = 0; n < N; ++n)
+        {
+            weights[n] = block[n].weights.data();
+            sum[n] = 0.0;
+        }
+
+        for (std::size_t k = 0; k < input_count; ++k)
+            for (std::size_t n = 0; n < N; ++n)
+                sum[n] = sum[n] + inputs[k] * weights[n][k];
+
+        for (std::size_t n = 0; n < N; ++n)
+            sums[n] = sum[n] + bias * weights[n][input_count];
+    }
+}
+
+//==============================================================================
 MultiLayerPerceptron::MultiLayerPerceptron (std::vector<int> layer_sizes, double bias_input, double learning_rate)
     : layers (std::move (layer_sizes)), bias (bias_input), eta (learning_rate)
 {
@@ -76,15 +105,28 @@ const std::vector<double>& MultiLayerPerceptron::forward (const double* input)
     for (std::size_t i = 1; i < layers.size(); ++i)
     {
         const auto* previous = values[i - 1].data();
-        auto& layer = values[i];
+        const auto input_count = values[i - 1].size();
+        const auto& layer_neurons = neurons[i];
+        auto* layer = values[i].data();
+        const auto size = values[i].size();
+        std::size_t j = 0;
+
+        for (; j + 4 <= size; j += 4)
+            weighted_sums<4> (&layer_neurons[j], previous, input_count, bias, layer + j);
+
+        if (j + 2 <= size)
+        {
+            weighted_sums<2> (&layer_neurons[j], previous, input_count, bias, layer + j);
+            j += 2;
+        }
+
+        if (j < size)
+            weighted_sums<1> (&layer_neurons[j], previous, input_count, bias, layer + j);
 
         // All the sums first, then the sigmoids: the exp calls do not wait on
         // each other, and each value is the same as neuron by neuron.
-        for (std::size_t j = 0; j < layer.size(); ++j)
-            layer[j] = neurons[i][j].weighted_sum (previous);
-
-        for (auto& value : layer)
-            value = Perceptron::sigmoid (value);
+        for (std::size_t n = 0; n < size; ++n)
+            layer[n] = Perceptron::sigmoid (layer[n]);
     }
 
     return values.back();
@@ -113,32 +155,49 @@ double MultiLayerPerceptron::train (const double* input, const double* target)
 
     const auto mean_squared_error = squared_error_sum / static_cast<double> (layers[last]);
 
-    // Hidden error terms, from the last hidden layer back, with the weights as they
-    // were before this step.
-    for (auto i = last; i-- > 1;)
-    {
-        for (std::size_t h = 0; h < values[i].size(); ++h)
-        {
-            double sum = 0.0;
-
-            for (std::size_t k = 0; k < neurons[i + 1].size(); ++k)
-                sum = sum + neurons[i + 1][k].weights[h] * deltas[i + 1][k];
-
-            const auto value = values[i][h];
-            deltas[i][h] = (value * (1 - value)) * sum;
-        }
-    }
-
-    // Every weight moves only once every error term is known.
-    for (std::size_t i = 1; i <= last; ++i)
+    // Back from the output layer: one pass over layer i + 1's weights both adds
+    // up layer i's error sums, with each weight as it was before this step, and
+    // then moves that weight. Each sum runs from 0.0 over layer i + 1's neurons
+    // in order, as neuron by neuron; deltas[i] holds it until it is scaled.
+    for (auto i = last; i > 1; --i)
     {
         const auto* inputs = values[i - 1].data();
         const auto input_count = values[i - 1].size();
+        auto* sums = deltas[i - 1].data();
 
-        for (std::size_t j = 0; j < neurons[i].size(); ++j)
+        for (std::size_t h = 0; h < input_count; ++h)
+            sums[h] = 0.0;
+
+        for (std::size_t k = 0; k < neurons[i].size(); ++k)
         {
-            const auto step = eta * deltas[i][j];
-            auto* weights = neurons[i][j].weights.data();
+            const auto delta = deltas[i][k];
+            const auto step = eta * delta;
+            auto* weights = neurons[i][k].weights.data();
+
+            for (std::size_t h = 0; h < input_count; ++h)
+            {
+                sums[h] = sums[h] + weights[h] * delta;
+                weights[h] = step * inputs[h] + weights[h];
+            }
+
+            weights[input_count] = step * bias + weights[input_count];
+        }
+
+        for (std::size_t h = 0; h < input_count; ++h)
+            sums[h] = (inputs[h] * (1 - inputs[h])) * sums[h];
+    }
+
+    // The first layer's weights, once its error terms are known (a network of an
+    // input layer alone has none).
+    if (last > 0)
+    {
+        const auto* inputs = values[0].data();
+        const auto input_count = values[0].size();
+
+        for (std::size_t j = 0; j < neurons[1].size(); ++j)
+        {
+            const auto step = eta * deltas[1][j];
+            auto* weights = neurons[1][j].weights.data();
 
             for (std::size_t k = 0; k < input_count; ++k)
                 weights[k] = step * inputs[k] + weights[k];
