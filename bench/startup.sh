@@ -88,7 +88,7 @@ base_map_kb=$(median 2 "$work/$baseline")
 base_kb=$(median 3 "$work/$baseline")
 
 echo "Medians of $runs runs on $DISPLAY (Xvfb, no window manager); memory read at the map and ${settle_ms} ms later."
-printf '%-18s %12s %10s %14s %14s %12s\n' program "start-up ms" "x empty" "RSS@map MB" "RSS later MB" "+MB later"
+printf '%-18s %10s %8s %8s %8s %11s %12s %10s\n' program "start ms" min max "x empty" "RSS@map MB" "RSS+0.5s MB" "+MB empty"
 
 for name in "$baseline" "${programs[@]}"; do
     ms=$(median 1 "$work/$name")
@@ -97,7 +97,7 @@ for name in "$baseline" "${programs[@]}"; do
     min_ms=$(sort -g "$work/$name" | head -n 1 | cut -d' ' -f1)
     max_ms=$(sort -g "$work/$name" | tail -n 1 | cut -d' ' -f1)
     awk -v n="$name" -v ms="$ms" -v lo="$min_ms" -v hi="$max_ms" -v b="$base_ms" -v mk="$map_kb" -v k="$kb" -v bk="$base_kb" 'BEGIN {
-        printf "%-18s %5.1f (%s-%s) %7.2f %14.1f %14.1f %12.2f\n", n, ms, lo, hi, ms / b, mk / 1024, k / 1024, (k - bk) / 1024
+        printf "%-18s %10.1f %8.1f %8.1f %8.2f %11.1f %12.1f %10.2f\n", n, ms, lo, hi, ms / b, mk / 1024, k / 1024, (k - bk) / 1024
     }'
 done
 
