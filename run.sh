@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and starts one of the programs.
+#   ./run.sh [Glimt_7to10|Glimt_7to7|Glimt_7to1]     (Glimt_7to10 by default)
+set -euo pipefail
+cd "$(dirname "$0")"
+source scripts/setup.sh
+
+usage()
+{
+    cat <<'TEXT'
+Usage: ./run.sh [PROGRAM]
+  Glimt_7to10   ten scores, one per digit; the highest names the digit (the default)
+  Glimt_7to7    reproduces the pattern it is shown on a second display
+  Glimt_7to1    one value; the tenth of 0..1 it falls in names the digit
+TEXT
+}
+
+program=${1:-Glimt_7to10}
+
+case "$program" in
+    Glimt_7to10|Glimt_7to7|Glimt_7to1) ;;
+    -h|--help) usage; exit 0 ;;
+    *) echo "Unknown program: $program" >&2; usage >&2; exit 2 ;;
+esac
+
+install_missing "${build_packages[@]}" x11-utils
+build build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DGLIMT_BENCHMARKS=OFF
+
+if ! xdpyinfo >/dev/null 2>&1; then
+    echo "No display to open a window on (DISPLAY='${DISPLAY:-}'): run it on a desktop, or on a virtual one with: xvfb-run -a ./run.sh $program" >&2
+    exit 1
+fi
+
+exec "build/${program}_artefacts/Release/${program}"

@@ -1,0 +1,304 @@
+// The parts of the trainer screen that every program shares, run against the
+// profile of the program that this test binary is linked with.
+
+#include "ScreenFixture.h"
+
+#include <limits>
+
+using ScreenFrame = ScreenTest;
+
+TEST_F (ScreenFrame, ShowsTheTrainingControlsAtTheirPlaces)
+{
+    const auto& p = program_variant();
+
+    struct Case { const char* what; juce::Component& widget; juce::String text; juce::Rectangle<int> bounds; };
+
+    const Case cases[] = {
+        { "epochs caption",        screen.epochs_caption,        "Epochs to Train:", { 290,  30, 90, 25 } },
+        { "epochs editor",         screen.epochs_editor,         "10",               { 380,  30, 90, 25 } },
+        { "train button",          screen.train_button,          "Train some more",  { 380,  60, 90, 25 } },
+        { "error caption",         screen.error_caption,         "Training Error:",  { 290,  90, 90, 25 } },
+        { "error value",           screen.error_value,           "---",              { 380,  90, 90, 25 } },
+        { "epochs so far caption", screen.epochs_so_far_caption, "Epochs so far:",   { 290, 120, 90, 25 } },
+        { "epochs so far value",   screen.epochs_so_far_value,   "0",                { 380, 120, 90, 25 } },
+        { "reset button",          screen.reset_button,          "Reset",            p.reset_bounds },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::String text;
+
+        if (auto* label = dynamic_cast<juce::Label*> (&c.widget))          text = label->getText();
+        else if (auto* editor = dynamic_cast<juce::TextEditor*> (&c.widget)) text = editor->getText();
+        else if (auto* button = dynamic_cast<juce::Button*> (&c.widget))    text = button->getButtonText();
+
+        EXPECT_EQ (text, c.text) << c.what;
+        EXPECT_EQ (c.widget.getBounds(), c.bounds) << c.what;
+        EXPECT_TRUE (c.widget.isVisible()) << c.what;
+        EXPECT_EQ (c.widget.getParentComponent(), &screen) << c.what;
+    }
+
+    EXPECT_EQ (screen.error_value.getJustificationType(), juce::Justification::centred);
+    EXPECT_EQ (screen.epochs_so_far_value.getJustificationType(), juce::Justification::centred);
+    EXPECT_EQ (screen.getWidth(), p.screen_width);
+    EXPECT_EQ (screen.getHeight(), p.screen_height);
+}
+
+TEST_F (ScreenFrame, KeepsItsSizeAndLayout)
+{
+    const auto& p = program_variant();
+
+    for (const auto& size : { juce::Point<int> { 300, 250 }, juce::Point<int> { 1200, 900 } })
+    {
+        screen.setSize (size.x, size.y);
+
+        EXPECT_EQ (screen.getWidth(), p.screen_width);
+        EXPECT_EQ (screen.getHeight(), p.screen_height);
+        EXPECT_EQ (screen.reset_button.getBounds(), p.reset_bounds);
+        EXPECT_EQ (screen.segment_sliders[1].getBounds(), juce::Rectangle<int> (192, 70, 72, 100));
+    }
+}
+
+TEST_F (ScreenFrame, SetsTheLightFlatColours)
+{
+    auto& lf = screen.getLookAndFeel();
+    const auto light = rgb (230, 230, 230), background = rgb (240, 240, 240);
+
+    const std::pair<int, juce::Colour> cases[] = {
+        { juce::Slider::thumbColourId,          rgb (110, 110, 110) },
+        { juce::Slider::textBoxOutlineColourId, background },
+        { juce::Slider::textBoxTextColourId,    juce::Colours::black },
+        { juce::Slider::backgroundColourId,     light },
+        { juce::Slider::trackColourId,          light },
+        { juce::TextButton::buttonColourId,     light },
+        { juce::TextButton::textColourOffId,    juce::Colours::black },
+        { juce::TextButton::textColourOnId,     juce::Colours::black },
+        { juce::Label::textColourId,            juce::Colours::black },
+        { juce::Label::backgroundColourId,      background },
+        { juce::TextEditor::textColourId,       juce::Colours::black },
+        { juce::TextEditor::backgroundColourId, juce::Colours::white },
+    };
+
+    for (const auto& [id, colour] : cases)
+    {
+        EXPECT_EQ (lf.findColour (id), colour) << "colour id 0x" << std::hex << id;
+        EXPECT_EQ (&lf, &juce::LookAndFeel::getDefaultLookAndFeel());
+    }
+}
+
+//==============================================================================
+using SegmentPanel = ScreenTest;
+
+TEST (SegmentColour, RunsFromLightGreyToRed)
+{
+    struct Case { double value; int r, g, b; };
+
+    const Case cases[] = {
+        // red 230 + trunc (25 v), green and blue 230 - trunc (230 v)
+        { 0.0,  230, 230, 230 },
+        { 0.1,  232, 207, 207 },
+        { 0.25, 236, 173, 173 }, // 25 * 0.25 = 6.25, 230 * 0.25 = 57.5
+        { 0.3,  237, 161, 161 },
+        { 0.5,  242, 115, 115 },
+        { 0.9,  252,  23,  23 },
+        { 0.99, 254,   3,   3 }, // 24.75 and 227.7, truncated
+        { 1.0,  255,   0,   0 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (segment_colour (c.value), rgb (c.r, c.g, c.b)) << "value " << c.value;
+}
+
+TEST_F (SegmentPanel, SlidersAreConfiguredAsTheSegmentsOfADisplay)
+{
+    for (std::size_t s = 0; s < screen.segment_sliders.size(); ++s)
+    {
+        auto& slider = screen.segment_sliders[s];
+
+        EXPECT_EQ (slider.getBounds(), segment_places[s].slider_bounds) << "segment " << s;
+        EXPECT_TRUE (segment_places[s].slider_bounds.contains (segment_places[s].rectangle));
+        EXPECT_EQ (slider.getSliderStyle(), segment_places[s].style);
+        EXPECT_EQ (slider.getTextBoxPosition(), segment_places[s].text_box);
+        EXPECT_FALSE (slider.isTextBoxEditable());
+        EXPECT_EQ (slider.getMinimum(), 0.0);
+        EXPECT_EQ (slider.getMaximum(), 0.0 + 1.0);
+        EXPECT_EQ (slider.getInterval(), 0.0);
+        EXPECT_EQ (slider.getValue(), 0.0);
+        EXPECT_EQ (slider.getTextFromValue (slider.getValue()), "0.00");
+    }
+}
+
+TEST_F (SegmentPanel, PaintsEachSegmentInTheColourOfItsSlider)
+{
+    auto start = snapshot();
+    EXPECT_EQ (start.getPixelAt (5, 5), rgb (240, 240, 240));
+
+    for (const auto& place : segment_places)
+        EXPECT_EQ (start.getPixelAt (place.rectangle.getX() + 3, place.rectangle.getY() + 3), rgb (230, 230, 230));
+
+    struct Case { double value; juce::Colour colour; };
+
+    for (const auto& c : { Case { 1.0, rgb (255, 0, 0) }, Case { 0.5, rgb (242, 115, 115) } })
+    {
+        screen.segment_sliders[1].setValue (c.value, juce::sendNotificationSync);
+        auto image = snapshot();
+
+        // Segment b is the rectangle 192, 70, 25 x 100; the slider's own track shares its colour.
+        EXPECT_EQ (image.getPixelAt (195, 80), c.colour) << "value " << c.value;
+        EXPECT_EQ (image.getPixelAt (195, 165), c.colour) << "value " << c.value;
+        EXPECT_EQ (screen.segment_sliders[1].findColour (juce::Slider::trackColourId), c.colour);
+        EXPECT_EQ (screen.segment_sliders[1].findColour (juce::Slider::backgroundColourId), c.colour);
+        EXPECT_EQ (image.getPixelAt (95, 43), rgb (230, 230, 230)) << "segment a must stay unlit";
+    }
+}
+
+TEST_F (SegmentPanel, EverySliderMoveRunsTheNetworkOnTheSevenValues)
+{
+    showDigit (1);
+    EXPECT_EQ (screen.ann->values[0], (std::vector<double> { 0, 1, 1, 0, 0, 0, 0 }));
+
+    showDigit (8);
+    EXPECT_EQ (screen.ann->values[0], std::vector<double> (7, 1.0));
+
+    screen.segment_sliders[6].setValue (0.25, juce::sendNotificationSync);
+    EXPECT_EQ (screen.ann->values[0], (std::vector<double> { 1, 1, 1, 1, 1, 1, 0.25 }));
+}
+
+//==============================================================================
+using Training = ScreenTest;
+
+TEST_F (Training, EachClickTrainsTheSameNetworkFurther)
+{
+    train ("10");
+    EXPECT_EQ (screen.epochs_so_far_value.getText(), "10");
+
+    const auto firstError = screen.error_value.getText();
+    EXPECT_EQ (firstError.length(), 8) << firstError;
+    EXPECT_TRUE (firstError.startsWith ("0.")) << firstError;
+    EXPECT_TRUE (firstError.substring (2).containsOnly ("0123456789")) << firstError;
+
+    train ("10");
+    EXPECT_EQ (screen.epochs_so_far_value.getText(), "20");
+    EXPECT_LT (screen.error_value.getText().getDoubleValue(), firstError.getDoubleValue());
+}
+
+TEST_F (Training, ShowsTheMeanErrorOfTheLastEpochAlone)
+{
+    // Replay the last of three epochs on a copy of the network.
+    train ("2");
+    auto copy = *screen.ann;
+    double expected = 0.0;
+
+    for (std::size_t digit = 0; digit < 10; ++digit)
+        expected = expected + copy.bp ({ digit_segments[digit].begin(), digit_segments[digit].end() },
+                                       program_variant().training_targets[digit]);
+
+    train ("1");
+    EXPECT_EQ (screen.error_value.getText(), six_decimals (expected / 10.0));
+    EXPECT_EQ (screen.epochs_so_far_value.getText(), "3");
+}
+
+TEST_F (Training, ReadsTheEpochCountLikeAtoi)
+{
+    struct Case { const char* text; int epochs; };
+
+    const Case cases[] = {
+        { " 25", 25 }, { "12abc", 12 }, { "3.7", 3 }, { "+4", 4 }, { "\t7", 7 }, { "007", 7 },
+        { "abc", 0 }, { "", 0 }, { "  ", 0 }, { "-5", 0 }, { "-0", 0 }, { "+", 0 }, { "+-3", 0 }, { "0x10", 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        screen.reset_ann();
+        const auto weightsBefore = screen.ann->neurons[1][0].weights;
+
+        train (c.text);
+
+        EXPECT_EQ (screen.epochs_so_far_value.getText(), juce::String (c.epochs)) << '"' << c.text << '"';
+        EXPECT_EQ (screen.epochs_so_far, c.epochs) << '"' << c.text << '"';
+        EXPECT_EQ (screen.epochs_editor.getText(), c.text);
+
+        if (c.epochs == 0)
+        {
+            EXPECT_EQ (screen.ann->neurons[1][0].weights, weightsBefore) << '"' << c.text << '"';
+            EXPECT_EQ (screen.error_value.getText(), "---") << '"' << c.text << '"';
+        }
+    }
+}
+
+TEST (EpochCount, SaturatesBeyondThe32BitRange)
+{
+    constexpr auto max = std::numeric_limits<int>::max();
+    constexpr auto min = std::numeric_limits<int>::min();
+
+    struct Case { juce::String text; int count; };
+
+    const Case cases[] = {
+        { "2147483647", max },
+        { "2147483648", max },
+        { "99999999999", max },
+        { juce::String::repeatedString ("9", 1000000), max },
+        { "-2147483648", min },
+        { "-99999999999", min },
+        { juce::String::fromUTF8 ("\xd9\xa3"), 0 }, // Arabic-Indic three: not an ASCII digit
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (parse_epoch_count (c.text), c.count) << c.text.substring (0, 20);
+}
+
+TEST_F (Training, AZeroOrNegativeCountKeepsTheLastErrorAndTheTotal)
+{
+    train ("3");
+    const auto error = screen.error_value.getText();
+
+    for (const char* text : { "0", "-7", "nothing" })
+    {
+        train (text);
+        EXPECT_EQ (screen.error_value.getText(), error) << text;
+        EXPECT_EQ (screen.epochs_so_far_value.getText(), "3") << text;
+    }
+}
+
+TEST_F (Training, TheEpochTotalSaturatesInsteadOfWrapping)
+{
+    screen.epochs_so_far = std::numeric_limits<int>::max() - 5;
+    train ("10");
+
+    EXPECT_EQ (screen.epochs_so_far, std::numeric_limits<int>::max());
+    EXPECT_EQ (screen.epochs_so_far_value.getText(), "2147483647");
+}
+
+TEST_F (Training, TypingInTheEditorChangesNothingElse)
+{
+    const auto out = screen.ann->values.back();
+    screen.epochs_editor.setText ("500", true);
+    screen.epochs_editor.insertTextAtCaret ("0");
+
+    EXPECT_EQ (screen.epochs_so_far_value.getText(), "0");
+    EXPECT_EQ (screen.error_value.getText(), "---");
+    EXPECT_EQ (screen.ann->values.back(), out);
+}
+
+TEST_F (Training, ResetStartsAgainFromAFreshNetworkAndKeepsTheSegments)
+{
+    showDigit (4);
+    train ("20");
+    screen.epochs_editor.setText ("33");
+    const auto outBefore = screen.ann->values.back();
+
+    screen.buttonClicked (&screen.reset_button);
+
+    EXPECT_EQ (screen.error_value.getText(), "---");
+    EXPECT_EQ (screen.epochs_so_far_value.getText(), "0");
+    EXPECT_EQ (screen.epochs_so_far, 0);
+    EXPECT_EQ (screen.epochs_editor.getText(), "33");
+    EXPECT_EQ (screen.segment_sliders[5].getValue(), 1.0);
+    EXPECT_EQ (screen.segment_sliders[0].getValue(), 0.0);
+    EXPECT_EQ (screen.segment_sliders[5].findColour (juce::Slider::trackColourId), rgb (255, 0, 0));
+    EXPECT_NE (screen.ann->values.back(), outBefore) << "the panel must show the new network's answer";
+    EXPECT_EQ (screen.ann->values[0], (std::vector<double> { 0, 1, 1, 0, 0, 1, 1 }));
+
+    train ("1");
+    EXPECT_EQ (screen.epochs_so_far_value.getText(), "1");
+}

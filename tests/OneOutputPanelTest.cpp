@@ -1,0 +1,78 @@
+#include "Glimt_7to1.h"
+#include "ScreenFixture.h"
+
+namespace
+{
+    OneOutputPanel& panelOf (MainContentComponent& screen)
+    {
+        return dynamic_cast<OneOutputPanel&> (*screen.output_panel);
+    }
+}
+
+using OneOutput = ScreenTest;
+
+TEST_F (OneOutput, LaysOutTheRawValueAndTheDigit)
+{
+    auto& panel = panelOf (screen);
+
+    EXPECT_EQ (panel.raw_caption.getText(), "Raw Output:");
+    EXPECT_EQ (panel.number_caption.getText(), "Number Output:");
+    EXPECT_EQ (panel.raw_caption.getBounds(), juce::Rectangle<int> (290, 150, 90, 25));
+    EXPECT_EQ (panel.raw_value.getBounds(), juce::Rectangle<int> (380, 150, 90, 25));
+    EXPECT_EQ (panel.number_caption.getBounds(), juce::Rectangle<int> (290, 180, 90, 25));
+    EXPECT_EQ (panel.number_value.getBounds(), juce::Rectangle<int> (380, 170, 90, 50));
+    EXPECT_EQ (panel.raw_value.getJustificationType(), juce::Justification::centred);
+    EXPECT_EQ (panel.number_value.getJustificationType(), juce::Justification::centred);
+    EXPECT_EQ (panel.number_value.getFont().getHeight(), 60.0f);
+    EXPECT_LT (screen.getIndexOfChildComponent (&panel.raw_value),
+               screen.getIndexOfChildComponent (&panel.number_value));
+    EXPECT_EQ (screen.getWidth(), 500);
+    EXPECT_EQ (screen.getHeight(), 350);
+    EXPECT_EQ (screen.reset_button.getBounds(), juce::Rectangle<int> (290, 210, 90, 25));
+
+    const auto out = screen.ann->run (std::vector<double> (7, 0.0));
+    EXPECT_EQ (panel.raw_value.getText(), six_decimals (out[0]));
+    EXPECT_EQ (panel.number_value.getText(), juce::String (OneOutputPanel::digit_of (out[0])));
+}
+
+TEST (OneOutputPanel, NamesTheDigitByTheTenthTheValueFallsIn)
+{
+    struct Case { double value; const char* raw; int digit; };
+
+    const Case cases[] = {
+        { 1.0,           "1.000000", 9 }, // 10 would be past the last tenth
+        { 0.0999999,     "0.100000", 0 }, // the text rounds, the digit truncates
+        { 0.29999999999, "0.300000", 2 },
+        { 0.1,           "0.100000", 1 }, // 10.0 * 0.1 is exactly 1 in doubles
+        { 0.0,           "0.000000", 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (OneOutputPanel::digit_of (c.value), c.digit) << c.value;
+        EXPECT_EQ (six_decimals (c.value), c.raw) << c.value;
+    }
+
+    for (std::size_t digit = 0; digit < 10; ++digit)
+        EXPECT_EQ (OneOutputPanel::digit_of (program_variant().training_targets[digit][0]), static_cast<int> (digit));
+}
+
+TEST (OneOutputPanel, TargetsAreTheWrittenMiddlesOfTheTenths)
+{
+    const double middles[] = { 0.05, 0.15, 0.25, 0.35, 0.45, 0.55, 0.65, 0.75, 0.85, 0.95 };
+
+    for (std::size_t digit = 0; digit < 10; ++digit)
+        EXPECT_EQ (program_variant().training_targets[digit], std::vector<double> { middles[digit] });
+}
+
+TEST_F (OneOutput, NamesEveryDigitAfterTraining)
+{
+    train ("30000");
+    auto& panel = panelOf (screen);
+
+    for (std::size_t digit = 0; digit < 10; ++digit)
+    {
+        showDigit (digit);
+        EXPECT_EQ (panel.number_value.getText(), juce::String (digit)) << panel.raw_value.getText();
+    }
+}

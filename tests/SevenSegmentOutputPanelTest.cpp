@@ -1,0 +1,119 @@
+#include "Glimt_7to7.h"
+#include "ScreenFixture.h"
+
+namespace
+{
+    SevenSegmentOutputPanel& panelOf (MainContentComponent& screen)
+    {
+        return dynamic_cast<SevenSegmentOutputPanel&> (*screen.output_panel);
+    }
+
+    // Counts the slider notifications the screen receives.
+    struct NotificationCounter : juce::Slider::Listener
+    {
+        void sliderValueChanged (juce::Slider*) override    { ++count; }
+        int count = 0;
+    };
+}
+
+using SevenOutputs = ScreenTest;
+
+TEST_F (SevenOutputs, LaysOutASecondDisplayToTheRight)
+{
+    auto& panel = panelOf (screen);
+
+    for (std::size_t s = 0; s < panel.output_sliders.size(); ++s)
+    {
+        const auto& slider = panel.output_sliders[s];
+        EXPECT_EQ (slider.getBounds(), segment_places[s].slider_bounds.translated (470, 0));
+        EXPECT_EQ (slider.getSliderStyle(), segment_places[s].style);
+        EXPECT_EQ (slider.getTextBoxPosition(), segment_places[s].text_box);
+        EXPECT_FALSE (slider.isTextBoxEditable());
+        EXPECT_EQ (slider.getNumDecimalPlacesToDisplay(), 2);
+    }
+
+    EXPECT_EQ (panel.output_sliders[4].getX() + 45, 535);  // left segments' rectangles start at 535
+    EXPECT_EQ (panel.output_sliders[1].getX(), 662);       // right ones at 662
+    EXPECT_EQ (screen.getWidth(), 750);
+    EXPECT_EQ (screen.getHeight(), 350);
+    EXPECT_EQ (screen.reset_button.getBounds(), juce::Rectangle<int> (290, 150, 90, 25));
+}
+
+TEST_F (SevenOutputs, OutputSlidersFollowTheNetworkThroughTheMessageLoop)
+{
+    auto& panel = panelOf (screen);
+    runMessageLoop();
+
+    showDigit (2);
+    runMessageLoop();
+
+    const auto out = screen.ann->run ({ digit_segments[2].begin(), digit_segments[2].end() });
+    auto image = snapshot();
+
+    for (std::size_t s = 0; s < 7; ++s)
+    {
+        EXPECT_EQ (panel.output_sliders[s].getValue(), out[s]) << "segment " << s;
+
+        const auto rectangle = segment_places[s].rectangle.translated (470, 0);
+        EXPECT_EQ (image.getPixelAt (rectangle.getX() + 3, rectangle.getY() + 3), segment_colour (out[s])) << "segment " << s;
+        EXPECT_EQ (panel.output_sliders[s].findColour (juce::Slider::trackColourId), segment_colour (out[s]));
+    }
+}
+
+TEST_F (SevenOutputs, ASecondPassSchedulesNothingMore)
+{
+    auto& panel = panelOf (screen);
+    showDigit (5);
+    runMessageLoop();
+
+    NotificationCounter counter;
+
+    for (auto& slider : panel.output_sliders)
+        slider.addListener (&counter);
+
+    screen.run_ann();
+    screen.run_ann();
+    runMessageLoop();
+
+    EXPECT_EQ (counter.count, 0);
+
+    for (auto& slider : panel.output_sliders)
+        slider.removeListener (&counter);
+}
+
+TEST_F (SevenOutputs, ADraggedOutputSliderComesBack)
+{
+    auto& panel = panelOf (screen);
+    showDigit (7);
+    runMessageLoop();
+
+    const auto segmentsBefore = screen.ann->values[0];
+    const auto weightsBefore = screen.ann->neurons[2][3].weights;
+    const auto out = screen.ann->values.back();
+
+    panel.output_sliders[3].setValue (0.0 + (out[3] < 0.5 ? 1.0 : 0.0), juce::sendNotificationSync);
+    runMessageLoop();
+
+    for (std::size_t s = 0; s < 7; ++s)
+        EXPECT_EQ (panel.output_sliders[s].getValue(), out[s]) << "segment " << s;
+
+    EXPECT_EQ (screen.ann->values[0], segmentsBefore);
+    EXPECT_EQ (screen.ann->neurons[2][3].weights, weightsBefore);
+    EXPECT_EQ (panel.output_sliders[3].findColour (juce::Slider::trackColourId), segment_colour (out[3]));
+}
+
+TEST_F (SevenOutputs, ReproducesEveryDigitAfterTraining)
+{
+    train ("3000");
+    auto& panel = panelOf (screen);
+
+    for (std::size_t digit = 0; digit < 10; ++digit)
+    {
+        showDigit (digit);
+        runMessageLoop();
+
+        for (std::size_t s = 0; s < 7; ++s)
+            EXPECT_EQ (panel.output_sliders[s].getValue() > 0.5, digit_segments[digit][s] > 0.5)
+                << "digit " << digit << " segment " << s;
+    }
+}
