@@ -27,7 +27,7 @@ install_missing "${build_packages[@]}" x11-utils
 build build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DGLIMT_BENCHMARKS=OFF
 
 if ! xdpyinfo >/dev/null 2>&1; then
-    echo "No display to open a window on (DISPLAY='${DISPLAY:-}'): run it on a desktop, or on a virtual one with: xvfb-run -a ./run.sh $program" >&2
+    echo "No display to open a window on (DISPLAY='${DISPLAY:-}'): run it on a desktop, or on a virtual one with: xvfb-run -a -s '-screen 0 1280x1024x24' ./run.sh $program" >&2
     exit 1
 fi
 
