@@ -25,12 +25,19 @@ void OneOutputPanel::add_to (MainContentComponent& screen)
     screen.addAndMakeVisible (raw_caption);
     raw_caption.setText ("Raw Output:", label_notification);
     raw_value.setJustificationType (juce::Justification::centred);
+    raw_value.setTitle ("Raw output");
 
     screen.addAndMakeVisible (number_value);
     screen.addAndMakeVisible (number_caption);
     number_caption.setText ("Number Output:", label_notification);
     number_value.setFont (juce::Font (60.0f, juce::Font::plain));
     number_value.setJustificationType (juce::Justification::centred);
+    number_value.setTitle ("Number output");
+}
+
+std::vector<juce::Component*> OneOutputPanel::reading_order()
+{
+    return { &raw_caption, &raw_value, &number_caption, &number_value };
 }
 
 void OneOutputPanel::lay_out()

@@ -11,14 +11,15 @@ public:
     void add_to (MainContentComponent& screen) override;
     void lay_out() override;
     void show_outputs (const std::vector<double>& out) override;
+    std::vector<juce::Component*> reading_order() override;
 
     // trunc (10 v), with v = 1 counted in the top tenth: 9.
     static int digit_of (double value);
 
     juce::Label raw_caption;
-    juce::Label raw_value;
+    ValueLabel raw_value;
     juce::Label number_caption;
-    juce::Label number_value;
+    ValueLabel number_value;
 
 private:
     juce::NotificationType label_notification = juce::dontSendNotification;

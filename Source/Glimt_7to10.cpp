@@ -37,6 +37,7 @@ void TenOutputPanel::add_to (MainContentComponent& screen)
         screen.addAndMakeVisible (output_captions[i]);
         output_captions[i].setText ("Output " + juce::String (i) + ":", label_notification);
         output_values[i].setJustificationType (juce::Justification::centred);
+        output_values[i].setTitle ("Output " + juce::String (i));
     }
 
     screen.addAndMakeVisible (number_value);
@@ -44,6 +45,18 @@ void TenOutputPanel::add_to (MainContentComponent& screen)
     number_caption.setText ("Number Output:", label_notification);
     number_value.setFont (juce::Font (60.0f, juce::Font::plain));
     number_value.setJustificationType (juce::Justification::centred);
+    number_value.setTitle ("Number output");
+}
+
+std::vector<juce::Component*> TenOutputPanel::reading_order()
+{
+    std::vector<juce::Component*> order;
+
+    for (std::size_t i = 0; i < output_values.size(); ++i)
+        order.insert (order.end(), { &output_captions[i], &output_values[i] });
+
+    order.insert (order.end(), { &number_caption, &number_value });
+    return order;
 }
 
 void TenOutputPanel::lay_out()

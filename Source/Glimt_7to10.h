@@ -11,14 +11,15 @@ public:
     void add_to (MainContentComponent& screen) override;
     void lay_out() override;
     void show_outputs (const std::vector<double>& out) override;
+    std::vector<juce::Component*> reading_order() override;
 
     // The index of the largest output; on a tie the lowest such index.
     static int recognised_digit (const std::vector<double>& out);
 
     std::array<juce::Label, 10> output_captions;
-    std::array<juce::Label, 10> output_values;
+    std::array<ValueLabel, 10> output_values;
     juce::Label number_caption;
-    juce::Label number_value;
+    ValueLabel number_value;
 
 private:
     juce::NotificationType label_notification = juce::dontSendNotification;

@@ -24,8 +24,14 @@ const VariantProfile& program_variant()
 
 void SevenSegmentOutputPanel::add_to (MainContentComponent& screen)
 {
+    // The output sliders show the answer, so they stay out of the Tab order;
+    // screen readers still reach them.
     for (int segment = 0; segment < segment_count; ++segment)
-        screen.add_segment_slider (output_sliders[static_cast<std::size_t> (segment)], segment);
+    {
+        auto& slider = output_sliders[static_cast<std::size_t> (segment)];
+        screen.add_segment_slider (slider, segment);
+        slider.setTitle (juce::String ("Output ") + segment_names[static_cast<std::size_t> (segment)]);
+    }
 }
 
 void SevenSegmentOutputPanel::lay_out()
@@ -40,6 +46,16 @@ void SevenSegmentOutputPanel::show_outputs (const std::vector<double>& out)
     // slider handler, which colours it and repaints; that pass changes nothing.
     for (std::size_t segment = 0; segment < output_sliders.size(); ++segment)
         output_sliders[segment].setValue (out[segment], juce::sendNotificationAsync);
+}
+
+std::vector<juce::Component*> SevenSegmentOutputPanel::reading_order()
+{
+    std::vector<juce::Component*> order;
+
+    for (auto& slider : output_sliders)
+        order.push_back (&slider);
+
+    return order;
 }
 
 void SevenSegmentOutputPanel::paint (juce::Graphics& g) const

@@ -39,6 +39,10 @@ public:
             setContentOwned (content, true);
             setResizable (true, false);
             setResizeLimits (300, 250, 10000, 10000);
+
+            // A window that keeps the keyboard focus itself leaves Tab nowhere to
+            // go; without it the focus starts on the screen's first control.
+            setWantsKeyboardFocus (false);
             centreWithSize (getWidth(), getHeight());
             setVisible (true);
         }

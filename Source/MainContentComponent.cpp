@@ -16,6 +16,10 @@ const std::array<SegmentPlace, segment_count> segment_places {{
     { juce::Slider::LinearHorizontal, juce::Slider::TextBoxAbove, {  92, 155, 100,  50 }, {  92, 175, 100,  25 } }, // g
 }};
 
+const std::array<const char*, segment_count> segment_names {
+    "a (top)", "b (upper right)", "c (lower right)", "d (bottom)", "e (lower left)", "f (upper left)", "g (middle)"
+};
+
 const std::array<std::array<double, segment_count>, 10> digit_segments {{
     //  a    b    c    d    e    f    g
     { 1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 0.0 }, // 0
@@ -69,6 +73,33 @@ int parse_epoch_count (const juce::String& text)
 }
 
 //==============================================================================
+namespace
+{
+    // A label's text, read-only, as the value of its accessibility handler.
+    class LabelText : public juce::AccessibilityTextValueInterface
+    {
+    public:
+        explicit LabelText (const juce::Label& l) : label (l) {}
+
+        bool isReadOnly() const override                            { return true; }
+        juce::String getCurrentValueAsString() const override       { return label.getText(); }
+        void setValueAsString (const juce::String&) override        {}
+
+    private:
+        const juce::Label& label;
+    };
+}
+
+std::unique_ptr<juce::AccessibilityHandler> ValueLabel::createAccessibilityHandler()
+{
+    // The base handler's name is the component's title.
+    return std::make_unique<juce::AccessibilityHandler> (*this,
+                                                         juce::AccessibilityRole::label,
+                                                         juce::AccessibilityActions {},
+                                                         juce::AccessibilityHandler::Interfaces { std::make_unique<LabelText> (*this) });
+}
+
+//==============================================================================
 MainContentComponent::MainContentComponent()
     : MainContentComponent (program_variant())
 {
@@ -101,6 +132,7 @@ MainContentComponent::MainContentComponent (const VariantProfile& variant)
     addAndMakeVisible (epochs_editor);
     epochs_caption.setText ("Epochs to Train:", label_notification);
     epochs_editor.setText ("10");
+    epochs_editor.setTitle ("Epochs to train");
 
     addAndMakeVisible (train_button);
     train_button.setButtonText ("Train some more");
@@ -111,12 +143,14 @@ MainContentComponent::MainContentComponent (const VariantProfile& variant)
     error_caption.setText ("Training Error:", label_notification);
     error_value.setText ("---", label_notification);
     error_value.setJustificationType (juce::Justification::centred);
+    error_value.setTitle ("Training error");
 
     addAndMakeVisible (epochs_so_far_caption);
     addAndMakeVisible (epochs_so_far_value);
     epochs_so_far_caption.setText ("Epochs so far:", label_notification);
     show_epochs_so_far();
     epochs_so_far_value.setJustificationType (juce::Justification::centred);
+    epochs_so_far_value.setTitle ("Epochs so far");
 
     output_panel = profile.make_output_panel();
     output_panel->add_to (*this);
@@ -126,8 +160,16 @@ MainContentComponent::MainContentComponent (const VariantProfile& variant)
     reset_button.addListener (this);
 
     for (int segment = 0; segment < segment_count; ++segment)
-        add_segment_slider (segment_sliders[static_cast<std::size_t> (segment)], segment);
+    {
+        auto& slider = segment_sliders[static_cast<std::size_t> (segment)];
+        add_segment_slider (slider, segment);
+        slider.setTitle (juce::String ("Segment ") + segment_names[static_cast<std::size_t> (segment)]);
 
+        // A focused slider takes the arrow keys, a hundredth of its range a press.
+        slider.setWantsKeyboardFocus (true);
+    }
+
+    set_reading_order();
     setSize (profile.screen_width, profile.screen_height);
     run_ann();
 }
@@ -137,6 +179,28 @@ MainContentComponent::~MainContentComponent() = default;
 void MainContentComponent::make_network()
 {
     ann = std::make_unique<MultiLayerPerceptron> (profile.layer_sizes, 1.0, 0.5);
+}
+
+void MainContentComponent::set_reading_order()
+{
+    // Tab and screen readers go through the screen as a learner works it: the
+    // segments a to g, the training controls, the network's answer, "Reset".
+    // Without an order JUCE goes by position, which jumps between the display
+    // and the controls beside it.
+    std::vector<juce::Component*> order;
+
+    for (auto& slider : segment_sliders)
+        order.push_back (&slider);
+
+    order.insert (order.end(), { &epochs_caption, &epochs_editor, &train_button, &error_caption,
+                                 &error_value, &epochs_so_far_caption, &epochs_so_far_value });
+
+    const auto answer = output_panel->reading_order();
+    order.insert (order.end(), answer.begin(), answer.end());
+    order.push_back (&reset_button);
+
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i]->setExplicitFocusOrder (static_cast<int> (i) + 1);
 }
 
 void MainContentComponent::add_segment_slider (juce::Slider& slider, int segment)

@@ -25,6 +25,10 @@ struct SegmentPlace
 
 extern const std::array<SegmentPlace, segment_count> segment_places;
 
+// Each segment's letter and place in the display, as a screen reader names it:
+// "a (top)" to "g (middle)".
+extern const std::array<const char*, segment_count> segment_names;
+
 // The segment pattern of each digit 0 to 9, 1.0 for a lit segment.
 extern const std::array<std::array<double, segment_count>, 10> digit_segments;
 
@@ -38,6 +42,15 @@ juce::String six_decimals (double value);
 // optional sign, then decimal digits up to the first other character; no digits
 // give 0, and a count beyond the 32-bit range saturates.
 int parse_epoch_count (const juce::String& text);
+
+// A label that shows a value. Screen readers name it by its title and read its
+// text as the value; a plain juce::Label gives its text as the name, and a
+// bare number says nothing of what it is.
+class ValueLabel : public juce::Label
+{
+public:
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+};
 
 class MainContentComponent : public juce::Component,
                              public juce::Slider::Listener,
@@ -79,9 +92,9 @@ public:
     juce::TextEditor epochs_editor;
     juce::TextButton train_button;
     juce::Label error_caption;
-    juce::Label error_value;
+    ValueLabel error_value;
     juce::Label epochs_so_far_caption;
-    juce::Label epochs_so_far_value;
+    ValueLabel epochs_so_far_value;
 
     std::unique_ptr<OutputPanel> output_panel;
 
@@ -90,6 +103,7 @@ public:
 private:
     void make_network();
     void show_epochs_so_far();
+    void set_reading_order();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
 };

@@ -28,6 +28,9 @@ public:
 
     // Draws what the panel paints onto the screen itself, if anything.
     virtual void paint (juce::Graphics&) const {}
+
+    // The panel's widgets in the order a screen reader should read them.
+    virtual std::vector<juce::Component*> reading_order() = 0;
 };
 
 struct VariantProfile

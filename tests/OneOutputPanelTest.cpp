@@ -1,5 +1,5 @@
 #include "Glimt_7to1.h"
-#include "ScreenFixture.h"
+#include "ScreenReaderFixture.h"
 
 namespace
 {
@@ -75,4 +75,18 @@ TEST_F (OneOutput, NamesEveryDigitAfterTraining)
         showDigit (digit);
         EXPECT_EQ (panel.number_value.getText(), juce::String (digit)) << panel.raw_value.getText();
     }
+}
+
+using OneOutputRead = ScreenReaderTest;
+
+TEST_F (OneOutputRead, ReadsTheRawValueThenTheDigit)
+{
+    showDigit (7);
+    auto& panel = panelOf (screen);
+
+    EXPECT_EQ (titlesOfTheAnswer().joinIntoString (" | "), "Raw Output: | Raw output | Number Output: | Number output");
+
+    const auto out = screen.ann->values.back();
+    EXPECT_EQ (valueOf (handlerOf (panel.raw_value)), six_decimals (out[0]));
+    EXPECT_EQ (valueOf (handlerOf (panel.number_value)), juce::String (OneOutputPanel::digit_of (out[0])));
 }

@@ -1,5 +1,5 @@
 #include "Glimt_7to7.h"
-#include "ScreenFixture.h"
+#include "ScreenReaderFixture.h"
 
 namespace
 {
@@ -115,5 +115,27 @@ TEST_F (SevenOutputs, ReproducesEveryDigitAfterTraining)
         for (std::size_t s = 0; s < 7; ++s)
             EXPECT_EQ (panel.output_sliders[s].getValue() > 0.5, digit_segments[digit][s] > 0.5)
                 << "digit " << digit << " segment " << s;
+    }
+}
+
+using SevenOutputsRead = ScreenReaderTest;
+
+TEST_F (SevenOutputsRead, ReadsTheSecondDisplaySegmentBySegment)
+{
+    showDigit (2);
+    runMessageLoop();
+    auto& panel = panelOf (screen);
+
+    EXPECT_EQ (titlesOfTheAnswer().joinIntoString (" | "),
+               "Output a (top) | Output b (upper right) | Output c (lower right) | Output d (bottom) | "
+               "Output e (lower left) | Output f (upper left) | Output g (middle)");
+
+    const auto out = screen.ann->values.back();
+
+    for (std::size_t s = 0; s < 7; ++s)
+    {
+        auto& handler = handlerOf (panel.output_sliders[s]);
+        EXPECT_EQ (handler.getRole(), juce::AccessibilityRole::slider) << "segment " << s;
+        EXPECT_EQ (valueOf (handler), juce::String (out[s], 2)) << "segment " << s;
     }
 }

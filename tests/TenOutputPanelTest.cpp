@@ -1,5 +1,5 @@
 #include "Glimt_7to10.h"
-#include "ScreenFixture.h"
+#include "ScreenReaderFixture.h"
 
 namespace
 {
@@ -91,4 +91,27 @@ TEST_F (TenOutputs, RecognisesEveryDigitAfterTraining)
         showDigit (digit);
         EXPECT_EQ (panel.number_value.getText(), juce::String (digit));
     }
+}
+
+using TenOutputsRead = ScreenReaderTest;
+
+TEST_F (TenOutputsRead, ReadsEachScoreByNameThenTheDigit)
+{
+    showDigit (3);
+    auto& panel = panelOf (screen);
+
+    juce::StringArray expected;
+
+    for (int i = 0; i < 10; ++i)
+        expected.addArray ({ "Output " + juce::String (i) + ":", "Output " + juce::String (i) });
+
+    expected.addArray ({ "Number Output:", "Number output" });
+    EXPECT_EQ (titlesOfTheAnswer().joinIntoString (" | "), expected.joinIntoString (" | "));
+
+    const auto out = screen.ann->values.back();
+
+    for (std::size_t i = 0; i < 10; ++i)
+        EXPECT_EQ (valueOf (handlerOf (panel.output_values[i])), six_decimals (out[i])) << "output " << i;
+
+    EXPECT_EQ (valueOf (handlerOf (panel.number_value)), juce::String (TenOutputPanel::recognised_digit (out)));
 }

@@ -1,0 +1,164 @@
+// The trainer screen without a mouse: what a screen reader is told about each
+// control, the order Tab takes, and segments moved with the arrow keys. Shared
+// by all three programs.
+
+#include "ScreenReaderFixture.h"
+
+namespace
+{
+    const char* const segmentTitles[] = {
+        "Segment a (top)", "Segment b (upper right)", "Segment c (lower right)", "Segment d (bottom)",
+        "Segment e (lower left)", "Segment f (upper left)", "Segment g (middle)",
+    };
+}
+
+using ScreenReader = ScreenReaderTest;
+
+TEST_F (ScreenReader, NamesEachSegmentSliderAndReadsItsValue)
+{
+    screen.segment_sliders[3].setValue (0.25, juce::sendNotificationSync);
+
+    for (std::size_t s = 0; s < screen.segment_sliders.size(); ++s)
+    {
+        auto& handler = handlerOf (screen.segment_sliders[s]);
+
+        EXPECT_EQ (handler.getTitle(), segmentTitles[s]);
+        EXPECT_EQ (handler.getRole(), juce::AccessibilityRole::slider) << segmentTitles[s];
+        EXPECT_EQ (valueOf (handler), s == 3 ? "0.25" : "0.00") << segmentTitles[s];
+    }
+}
+
+TEST_F (ScreenReader, NamesTheTrainingControlsAndReadsWhatTheyShow)
+{
+    train ("3");
+
+    struct Case { juce::Component& widget; const char* title; juce::AccessibilityRole role; juce::String value; };
+
+    const Case cases[] = {
+        { screen.epochs_caption,        "Epochs to Train:", juce::AccessibilityRole::label,        "Epochs to Train:" },
+        { screen.epochs_editor,         "Epochs to train",  juce::AccessibilityRole::editableText, "3" },
+        { screen.train_button,          "Train some more",  juce::AccessibilityRole::button,       {} },
+        { screen.error_caption,         "Training Error:",  juce::AccessibilityRole::label,        "Training Error:" },
+        { screen.error_value,           "Training error",   juce::AccessibilityRole::label,        screen.error_value.getText() },
+        { screen.epochs_so_far_caption, "Epochs so far:",   juce::AccessibilityRole::label,        "Epochs so far:" },
+        { screen.epochs_so_far_value,   "Epochs so far",    juce::AccessibilityRole::label,        "3" },
+        { screen.reset_button,          "Reset",            juce::AccessibilityRole::button,       {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& handler = handlerOf (c.widget);
+
+        EXPECT_EQ (handler.getTitle(), c.title);
+        EXPECT_EQ (handler.getRole(), c.role) << c.title;
+        EXPECT_EQ (valueOf (handler), c.value) << c.title;
+    }
+
+    EXPECT_TRUE (screen.error_value.getText().startsWith ("0.")) << "the error must be read as a value";
+
+    // A screen reader presses a button as a click would (JUCE delivers it
+    // through the message loop).
+    ASSERT_TRUE (handlerOf (screen.reset_button).getActions().invoke (juce::AccessibilityActionType::press));
+    runMessageLoop();
+    EXPECT_EQ (valueOf (handlerOf (screen.epochs_so_far_value)), "0");
+    EXPECT_EQ (valueOf (handlerOf (screen.error_value)), "---");
+}
+
+TEST_F (ScreenReader, ReadsTheSegmentsThenTheTrainingControlsAndEndsWithReset)
+{
+    const auto titles = titlesInReadingOrder();
+    ASSERT_GT (titles.size(), 15) << titles.joinIntoString (" | ");
+
+    juce::StringArray expected (segmentTitles, 7);
+    expected.addArray ({ "Epochs to Train:", "Epochs to train", "Train some more",
+                         "Training Error:", "Training error", "Epochs so far:", "Epochs so far" });
+
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (titles[i], expected[i]) << "element " << i;
+
+    EXPECT_EQ (titles[titles.size() - 1], "Reset");
+}
+
+TEST_F (ScreenReader, ASegmentSetByTheScreenReaderLightsAndRunsTheNetwork)
+{
+    auto* value = handlerOf (screen.segment_sliders[1]).getValueInterface();
+    ASSERT_NE (value, nullptr);
+
+    value->setValue (1.0);
+
+    EXPECT_EQ (screen.segment_sliders[1].findColour (juce::Slider::trackColourId), rgb (255, 0, 0));
+    EXPECT_EQ (screen.ann->values[0], (std::vector<double> { 0, 1, 0, 0, 0, 0, 0 }));
+    EXPECT_EQ (snapshot().getPixelAt (195, 130), rgb (255, 0, 0));
+}
+
+//==============================================================================
+using Keyboard = ScreenReaderTest;
+
+TEST_F (Keyboard, TabGoesThroughTheSegmentsThenTheEditorAndTheButtons)
+{
+    std::vector<juce::Component*> expected;
+
+    for (auto& slider : screen.segment_sliders)
+        expected.push_back (&slider);
+
+    expected.insert (expected.end(), { &screen.epochs_editor, &screen.train_button, &screen.reset_button });
+
+    juce::KeyboardFocusTraverser traverser;
+    EXPECT_EQ (traverser.getAllComponents (&screen), expected);
+
+    for (std::size_t i = 0; i + 1 < expected.size(); ++i)
+        EXPECT_EQ (traverser.getNextComponent (expected[i]), expected[i + 1]) << "after " << expected[i]->getTitle();
+}
+
+TEST_F (Keyboard, ArrowKeysMoveAFocusedSegmentAsTheMouseDoes)
+{
+    const auto up = juce::KeyPress (juce::KeyPress::upKey), down = juce::KeyPress (juce::KeyPress::downKey);
+    const auto left = juce::KeyPress (juce::KeyPress::leftKey), right = juce::KeyPress (juce::KeyPress::rightKey);
+
+    struct Case { std::size_t segment; std::vector<juce::KeyPress> keys; double value; };
+
+    const Case cases[] = {
+        { 1, { up },                  0.01 }, // a hundredth of the range a press
+        { 1, { up, up, up, down },    0.02 },
+        { 1, { down },                0.0 },  // stops at 0
+        { 1, std::vector<juce::KeyPress> (120, up), 1.0 }, // and at 1
+        { 0, { right, right },        0.02 }, // horizontal segments take left and right too
+        { 6, { right, left, right },  0.01 },
+        { 4, std::vector<juce::KeyPress> (60, up), 0.6 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto& slider = screen.segment_sliders[c.segment];
+        slider.setValue (0.0, juce::sendNotificationSync);
+        ASSERT_TRUE (slider.getWantsKeyboardFocus()) << segmentTitles[c.segment];
+
+        for (const auto& key : c.keys)
+            EXPECT_TRUE (slider.keyPressed (key)) << segmentTitles[c.segment];
+
+        const auto value = slider.getValue();
+        EXPECT_NEAR (value, c.value, 1e-12) << segmentTitles[c.segment];
+
+        // What a mouse move brings about: the slider's colour, the network run
+        // on the new value, the segment painted.
+        const auto& rectangle = segment_places[c.segment].rectangle;
+        EXPECT_EQ (slider.findColour (juce::Slider::trackColourId), segment_colour (value)) << segmentTitles[c.segment];
+        EXPECT_EQ (screen.ann->values[0][c.segment], value) << segmentTitles[c.segment];
+        EXPECT_EQ (snapshot().getPixelAt (rectangle.getX() + 3, rectangle.getY() + 3), segment_colour (value))
+            << segmentTitles[c.segment];
+    }
+}
+
+TEST_F (Keyboard, KeysWithAModifierAndOtherKeysLeaveASegmentAlone)
+{
+    auto& slider = screen.segment_sliders[2];
+
+    for (const auto& key : { juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0),
+                             juce::KeyPress (juce::KeyPress::tabKey),
+                             juce::KeyPress (juce::KeyPress::returnKey),
+                             juce::KeyPress ('1') })
+    {
+        EXPECT_FALSE (slider.keyPressed (key)) << key.getTextDescription();
+        EXPECT_EQ (slider.getValue(), 0.0) << key.getTextDescription();
+    }
+}

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# A learner's first minute without a mouse, on the display that with_display.sh
+# gives it. The focus starts on segment a: one Tab takes it to segment b, whose
+# arrow keys light and dim the rectangle; Shift+Tab goes back to segment a,
+# which takes right and left; eight Tabs on from there reach "Train some more",
+# which Return presses.
+#
+# Usage: keyboard.sh BINARY TITLE CLOSE_REQUEST
+set -u
+
+binary=$1 title=$2 close_request=$3
+source "$(dirname "$0")/window_driver.sh"
+work=$(mktemp -d)
+trap 'kill "$PROGRAM_PID" 2>/dev/null; rm -rf "$work"' EXIT
+
+failures=0
+check() # check WHAT EXPECTED ACTUAL
+{
+    if [ "$2" == "$3" ]; then
+        echo "ok: $1"
+    else
+        echo "FAILED: $1: expected '$2', got '$3'"
+        failures=$((failures + 1))
+    fi
+}
+
+# press KEY [COUNT]: a key to the focused window, COUNT times.
+press()
+{
+    xdotool key --delay 5 --repeat "${2:-1}" "$1"
+    sleep 0.3
+}
+
+# segment_pixel FILE X Y: a screenshot, then one pixel of it.
+segment_pixel()
+{
+    screenshot "$1"
+    pixel "$1" "$2" "$3"
+}
+
+start_program "$binary" "$title" || exit 1
+
+# A hundred presses take a slider across its whole range; more are safe, as it
+# stops at either end, where the colours are exact.
+press Tab
+press Up 110
+check "segment b lit with Up" "255 0 0" "$(segment_pixel "$work/b_up.png" 195 130)"
+check "segment a left alone" "230 230 230" "$(pixel "$work/b_up.png" 95 43)"
+press Down 110
+check "segment b dimmed with Down" "230 230 230" "$(segment_pixel "$work/b_down.png" 195 130)"
+
+press shift+Tab
+press Right 110
+check "segment a lit with Right" "255 0 0" "$(segment_pixel "$work/a_right.png" 95 43)"
+check "segment b still dim" "230 230 230" "$(pixel "$work/a_right.png" 195 130)"
+
+before=$(region "$work/a_right.png" 380 120 90 25)
+press Tab 8
+press Return
+sleep 0.3
+screenshot "$work/trained.png"
+
+if [ "$before" != "$(region "$work/trained.png" 380 120 90 25)" ]; then
+    echo "ok: Return on \"Train some more\" changed the epoch total"
+else
+    echo "FAILED: Return on \"Train some more\" left the epoch total alone"
+    failures=$((failures + 1))
+fi
+
+close_window "$close_request"
+check "exit status after the close request" 0 "$EXIT_STATUS"
+
+echo "$failures failed"
+[ "$failures" -eq 0 ]
