@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Two copies of a program at once: each has a window of its own, and training
+# in one changes neither the error nor the epoch total that the other shows.
+#
+# Usage: two_copies.sh BINARY TITLE CLOSE_REQUEST
+set -u
+
+binary=$1 title=$2 close_request=$3
+source "$(dirname "$0")/window_driver.sh"
+work=$(mktemp -d)
+trap 'kill "${pids[@]}" 2>/dev/null; rm -rf "$work"' EXIT
+pids=()
+
+failures=0
+fail() { echo "FAILED: $1"; failures=$((failures + 1)); }
+
+# copy N Y: starts copy N, finds the window of that very process and moves it
+# to (0, Y), clear of the other one; leaves window_driver's state pointing at it.
+copy()
+{
+    "$binary" &
+    pids[$1]=$!
+    windows[$1]=$(timeout 15 xdotool search --all --sync --onlyvisible --pid "${pids[$1]}" --name "^${title}\$" | head -n 1)
+    [ -n "${windows[$1]}" ] || { echo "copy $1 showed no window titled $title"; exit 1; }
+    xdotool windowmove --sync "${windows[$1]}" 0 "$2"
+    sleep 0.3
+    use "$1"
+}
+
+# use N: points window_driver's click, screenshot and close_window at copy N.
+use()
+{
+    WINDOW=${windows[$1]} PROGRAM_PID=${pids[$1]}
+    eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+    WINDOW_X=$X WINDOW_Y=$Y
+}
+
+# labels N: the pixels of copy N's error and epoch total labels.
+labels()
+{
+    use "$1"
+    screenshot "$work/copy$1.png"
+    echo "$(region "$work/copy$1.png" 380 90 90 25) $(region "$work/copy$1.png" 380 120 90 25)"
+}
+
+windows=()
+copy 1 0
+copy 2 520
+[ "${windows[1]}" != "${windows[2]}" ] || fail "both copies share one window"
+
+first=$(labels 1) second=$(labels 2)
+
+use 1
+click 425 72
+sleep 0.3
+[ "$(labels 1)" != "$first" ] || fail "training copy 1 changed none of its labels"
+[ "$(labels 2)" == "$second" ] || fail "training copy 1 changed copy 2's labels"
+first=$(labels 1)
+
+use 2
+type_into 425 42 3
+click 425 72
+sleep 0.3
+[ "$(labels 2)" != "$second" ] || fail "training copy 2 changed none of its labels"
+[ "$(labels 1)" == "$first" ] || fail "training copy 2 changed copy 1's labels"
+
+for n in 1 2; do
+    use "$n"
+    close_window "$close_request"
+    [ "$EXIT_STATUS" == 0 ] || fail "copy $n's exit status after the close request: $EXIT_STATUS"
+done
+
+echo "$failures failed"
+[ "$failures" -eq 0 ]
