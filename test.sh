@@ -13,3 +13,14 @@ build build-test -DCMAKE_BUILD_TYPE=Release -DGLIMT_WERROR=ON
 # Tests that show windows start a private X server each, so they run in parallel.
 cd build-test
 ctest --output-on-failure --parallel "$(nproc)"
+
+# The same tests again under AddressSanitizer and UBSan, in a Debug build so that
+# JUCE's leak detector and assertions are on too; any report fails its test. A
+# million epochs take the best part of a minute per program there, so the tests
+# labelled "long" run in the Release build above only.
+cd ..
+sanitizer_start=$SECONDS
+build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DGLIMT_SANITIZE=ON -DGLIMT_WERROR=ON -DGLIMT_BENCHMARKS=OFF
+cd build-sanitize
+UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure --parallel "$(nproc)" --label-exclude long
+echo "Sanitizer stage: $((SECONDS - sanitizer_start)) s"
