@@ -200,11 +200,19 @@ TEST_F (Training, ShowsTheMeanErrorOfTheLastEpochAlone)
 
 TEST_F (Training, ReadsTheEpochCountLikeAtoi)
 {
-    struct Case { const char* text; int epochs; };
+    struct Case { juce::String text; int epochs; };
+
+    // Other scripts' digits are not digits here: only 0 to 9 count.
+    const auto arabicIndicThree = juce::String::fromUTF8 ("\xd9\xa3");
+    const auto fullWidthFive = juce::String::fromUTF8 ("\xef\xbc\x95");
 
     const Case cases[] = {
         { " 25", 25 }, { "12abc", 12 }, { "3.7", 3 }, { "+4", 4 }, { "\t7", 7 }, { "007", 7 },
         { "abc", 0 }, { "", 0 }, { "  ", 0 }, { "-5", 0 }, { "-0", 0 }, { "+", 0 }, { "+-3", 0 }, { "0x10", 0 },
+        { "000000000000000000000000012", 12 }, { " +6 ", 6 }, { "1e3", 1 }, { "-00", 0 }, { "- 5", 0 }, { "+ 5", 0 },
+        { "-2147483648", 0 }, { "-99999999999", 0 }, // far below zero still trains nothing
+        { arabicIndicThree, 0 }, { arabicIndicThree + "7", 0 }, { "7" + arabicIndicThree, 7 },
+        { fullWidthFive, 0 }, { juce::String::fromUTF8 ("\xc2\xb2"), 0 }, // superscript two
     };
 
     for (const auto& c : cases)
@@ -241,6 +249,16 @@ TEST (EpochCount, SaturatesBeyondThe32BitRange)
         { "-2147483648", min },
         { "-99999999999", min },
         { juce::String::fromUTF8 ("\xd9\xa3"), 0 }, // Arabic-Indic three: not an ASCII digit
+        { juce::String::fromUTF8 ("12\xd9\xa3"), 12 },
+        // Where 32- and 64-bit arithmetic would wrap, and beyond.
+        { "4294967295", max }, { "4294967296", max }, { "4294967298", max },
+        { "9223372036854775808", max }, { "18446744073709551617", max },
+        { "-2147483649", min }, { "-4294967296", min }, { "-18446744073709551617", min },
+        { "+2147483648", max }, { " \t\n\v\f\r2147483648", max },
+        { juce::String::repeatedString ("0", 1000) + "2147483647", max },
+        { juce::String::repeatedString ("0", 1000) + "42", 42 },
+        { "-" + juce::String::repeatedString ("9", 1000000), min },
+        { juce::String::repeatedString ("9", 1000000) + "abc", max },
     };
 
     for (const auto& c : cases)
@@ -262,11 +280,24 @@ TEST_F (Training, AZeroOrNegativeCountKeepsTheLastErrorAndTheTotal)
 
 TEST_F (Training, TheEpochTotalSaturatesInsteadOfWrapping)
 {
-    screen.epochs_so_far = std::numeric_limits<int>::max() - 5;
-    train ("10");
+    constexpr auto max = std::numeric_limits<int>::max();
 
-    EXPECT_EQ (screen.epochs_so_far, std::numeric_limits<int>::max());
-    EXPECT_EQ (screen.epochs_so_far_value.getText(), "2147483647");
+    // A total at the top stands for "2147483647" clicked once already (that
+    // many epochs would take hours to train here); the next click must not wrap.
+    struct Case { int total; const char* text; };
+
+    const Case cases[] = {
+        { max - 5, "10" }, { max - 1, "1" }, { max, "1" }, { max, "7" }, { max, "0" }, { max, "-3" }, { max, "x" },
+    };
+
+    for (const auto& c : cases)
+    {
+        screen.epochs_so_far = c.total;
+        train (c.text);
+
+        EXPECT_EQ (screen.epochs_so_far, max) << c.total << " + " << c.text;
+        EXPECT_EQ (screen.epochs_so_far_value.getText(), "2147483647") << c.total << " + " << c.text;
+    }
 }
 
 TEST_F (Training, TypingInTheEditorChangesNothingElse)
