@@ -111,6 +111,7 @@ const std::vector<double>& MultiLayerPerceptron::forward (const double* input)
         const auto size = values[i].size();
         std::size_t j = 0;
 
+        // Four neurons at a time while there are four, then two, then one.
         for (; j + 4 <= size; j += 4)
             weighted_sums<4> (&layer_neurons[j], previous, input_count, bias, layer + j);
 
@@ -155,10 +156,10 @@ double MultiLayerPerceptron::train (const double* input, const double* target)
 
     const auto mean_squared_error = squared_error_sum / static_cast<double> (layers[last]);
 
-    // Back from the output layer: one pass over layer i + 1's weights both adds
-    // up layer i's error sums, with each weight as it was before this step, and
-    // then moves that weight. Each sum runs from 0.0 over layer i + 1's neurons
-    // in order, as neuron by neuron; deltas[i] holds it until it is scaled.
+    // Back from the output layer: one pass over layer i's weights adds up the
+    // error sums of layer i - 1, each weight read as it was before this step,
+    // and then moves that weight. Each sum runs from 0.0 over layer i's neurons
+    // in order, as neuron by neuron; deltas[i - 1] holds it until it is scaled.
     for (auto i = last; i > 1; --i)
     {
         const auto* inputs = values[i - 1].data();
