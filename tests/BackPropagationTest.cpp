@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -214,33 +215,65 @@ TEST (BackPropagation, UpdatesBothLayersOfASevenSevenTenNetwork)
 
 TEST (BackPropagation, MatchesANaiveReadingBitForBit)
 {
-    // Same seed, same draws: both networks start from the same weights.
-    std::srand (20261216);
-    MultiLayerPerceptron net ({ 7, 7, 10 }, 1.0, 0.5);
-    std::srand (20261216);
-    NaiveNetwork naive ({ 7, 7, 10 });
+    // The programs' three shapes, and deeper or odd ones where the order of the
+    // hidden error sums and of the weight updates across layers shows.
+    const std::vector<int> shapes[] = {
+        { 7, 7, 10 }, { 7, 7, 7 }, { 7, 7, 1 }, { 7, 5, 4, 3 }, { 3, 6, 6, 6, 2 }, { 2, 1 },
+    };
 
-    for (int epoch = 0; epoch < 200; ++epoch)
-        for (int digit = 0; digit < 10; ++digit)
-        {
-            const auto error = net.bp (digitInput (digit), oneHot (digit));
-            const auto naiveError = naive.bp (digitInput (digit), oneHot (digit));
-            ASSERT_TRUE (sameBits (error, naiveError)) << "epoch " << epoch << " digit " << digit;
-        }
-
-    for (std::size_t i = 1; i < 3; ++i)
-        for (std::size_t j = 0; j < net.neurons[i].size(); ++j)
-            for (std::size_t k = 0; k < 8; ++k)
-                ASSERT_TRUE (sameBits (net.neurons[i][j].weights[k], naive.w[i][j][k]))
-                    << "layer " << i << " neuron " << j << " weight " << k;
-
-    for (int digit = 0; digit < 10; ++digit)
+    for (const auto& shape : shapes)
     {
-        const auto out = net.run (digitInput (digit));
-        const auto naiveOut = naive.run (digitInput (digit));
+        SCOPED_TRACE (testing::PrintToString (shape));
+        const auto inputs = static_cast<std::size_t> (shape.front());
+        const auto outputs = static_cast<std::size_t> (shape.back());
 
-        for (std::size_t k = 0; k < out.size(); ++k)
-            ASSERT_TRUE (sameBits (out[k], naiveOut[k]));
+        // Same seed, same draws: both networks start from the same weights.
+        std::srand (20261216);
+        MultiLayerPerceptron net (shape, 1.0, 0.5);
+        std::srand (20261216);
+        NaiveNetwork naive (shape);
+
+        // Digit patterns cut or repeated to the input size, one-hot targets folded
+        // onto the output size.
+        auto example = [&] (std::size_t digit)
+        {
+            std::vector<double> input, target (outputs, 0.0);
+
+            for (std::size_t k = 0; k < inputs; ++k)
+                input.push_back (digitSegments[digit][k % 7]);
+
+            target[digit % outputs] = 1.0;
+            return std::make_pair (input, target);
+        };
+
+        for (int epoch = 0; epoch < 200; ++epoch)
+            for (std::size_t digit = 0; digit < 10; ++digit)
+            {
+                const auto [input, target] = example (digit);
+                const auto error = net.bp (input, target);
+                const auto naiveError = naive.bp (input, target);
+                ASSERT_TRUE (sameBits (error, naiveError)) << "epoch " << epoch << " digit " << digit;
+            }
+
+        for (std::size_t i = 1; i < shape.size(); ++i)
+            for (std::size_t j = 0; j < net.neurons[i].size(); ++j)
+            {
+                ASSERT_TRUE (sameBits (net.deltas[i][j], naive.deltas[i][j])) << "layer " << i << " neuron " << j;
+
+                for (std::size_t k = 0; k < net.neurons[i][j].weights.size(); ++k)
+                    ASSERT_TRUE (sameBits (net.neurons[i][j].weights[k], naive.w[i][j][k]))
+                        << "layer " << i << " neuron " << j << " weight " << k;
+            }
+
+        for (std::size_t digit = 0; digit < 10; ++digit)
+        {
+            const auto input = example (digit).first;
+            const auto out = net.run (input);
+            const auto naiveOut = naive.run (input);
+
+            for (std::size_t k = 0; k < out.size(); ++k)
+                ASSERT_TRUE (sameBits (out[k], naiveOut[k]));
+        }
     }
 }
 
