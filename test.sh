@@ -5,7 +5,7 @@ cd "$(dirname "$0")"
 source scripts/setup.sh
 
 install_missing "${build_packages[@]}" \
-    libgtest-dev libbenchmark-dev libfann-dev \
+    libgtest-dev libbenchmark-dev libfann-dev libx11-dev \
     xvfb x11-utils xdotool imagemagick desktop-file-utils
 
 build build-test -DCMAKE_BUILD_TYPE=Release -DGLIMT_WERROR=ON
