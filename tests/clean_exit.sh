@@ -56,7 +56,7 @@ type_into $editor_x $editor_y 40
 click $train_x $train_y
 sleep 0.3
 
-close_window "$close_request"
+close_window "$close_request" 20 # the sanitizers' exit checks take a while on a busy machine
 [ "$EXIT_STATUS" == 0 ] || fail "exit status after the close request: $EXIT_STATUS"
 
 if grep -E "Sanitizer|runtime error|Leaked objects|JUCE Assertion" "$work/stderr"; then

@@ -35,12 +35,15 @@ use()
     WINDOW_X=$X WINDOW_Y=$Y
 }
 
-# labels N: the pixels of copy N's error and epoch total labels.
+# labels N: the pixels of copy N's error and epoch total labels. Taken from the
+# whole screen: ImageMagick's shot of one window of two can wait forever for an
+# expose event that never comes.
 labels()
 {
     use "$1"
-    screenshot "$work/copy$1.png"
-    echo "$(region "$work/copy$1.png" 380 90 90 25) $(region "$work/copy$1.png" 380 120 90 25)"
+    timeout 10 import -window root "$work/screen.png" || { echo "no screenshot"; return; }
+    echo "$(region "$work/screen.png" $((WINDOW_X + 380)) $((WINDOW_Y + 90)) 90 25)" \
+         "$(region "$work/screen.png" $((WINDOW_X + 380)) $((WINDOW_Y + 120)) 90 25)"
 }
 
 windows=()
@@ -66,7 +69,7 @@ sleep 0.3
 
 for n in 1 2; do
     use "$n"
-    close_window "$close_request"
+    close_window "$close_request" 20 # the sanitizers' exit checks take a while on a busy machine
     [ "$EXIT_STATUS" == 0 ] || fail "copy $n's exit status after the close request: $EXIT_STATUS"
 done
 

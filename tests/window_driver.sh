@@ -68,14 +68,15 @@ region()
     convert "$1" -crop "$4x$5+$2+$3" +repage -depth 8 rgb:- | md5sum | cut -d ' ' -f 1
 }
 
-# close_window CLOSE_REQUEST: sends the close request and waits up to 5 s for
-# the program to end; sets EXIT_STATUS to its exit status, or "hung". (Not in a
-# subshell: only the shell that started the program can wait for it.)
+# close_window CLOSE_REQUEST [SECONDS]: sends the close request and waits up to
+# SECONDS (5 by default) for the program to end; sets EXIT_STATUS to its exit
+# status, or "hung". (Not in a subshell: only the shell that started the program
+# can wait for it.)
 close_window()
 {
     "$1" "$WINDOW"
 
-    for _ in $(seq 1 50); do
+    for _ in $(seq 1 $((${2:-5} * 10))); do
         if ! kill -0 "$PROGRAM_PID" 2>/dev/null; then
             wait "$PROGRAM_PID"
             EXIT_STATUS=$?
