@@ -27,12 +27,7 @@ void OneOutputPanel::add_to (MainContentComponent& screen)
     raw_value.setJustificationType (juce::Justification::centred);
     raw_value.setTitle ("Raw output");
 
-    screen.addAndMakeVisible (number_value);
-    screen.addAndMakeVisible (number_caption);
-    number_caption.setText ("Number Output:", label_notification);
-    number_value.setFont (juce::Font (60.0f, juce::Font::plain));
-    number_value.setJustificationType (juce::Justification::centred);
-    number_value.setTitle ("Number output");
+    screen.add_number_output (number_caption, number_value);
 }
 
 std::vector<juce::Component*> OneOutputPanel::reading_order()

@@ -40,12 +40,7 @@ void TenOutputPanel::add_to (MainContentComponent& screen)
         output_values[i].setTitle ("Output " + juce::String (i));
     }
 
-    screen.addAndMakeVisible (number_value);
-    screen.addAndMakeVisible (number_caption);
-    number_caption.setText ("Number Output:", label_notification);
-    number_value.setFont (juce::Font (60.0f, juce::Font::plain));
-    number_value.setJustificationType (juce::Justification::centred);
-    number_value.setTitle ("Number output");
+    screen.add_number_output (number_caption, number_value);
 }
 
 std::vector<juce::Component*> TenOutputPanel::reading_order()

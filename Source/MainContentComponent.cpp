@@ -203,6 +203,16 @@ void MainContentComponent::set_reading_order()
         order[i]->setExplicitFocusOrder (static_cast<int> (i) + 1);
 }
 
+void MainContentComponent::add_number_output (juce::Label& caption, juce::Label& value)
+{
+    addAndMakeVisible (value);
+    addAndMakeVisible (caption);
+    caption.setText ("Number Output:", label_notification);
+    value.setFont (juce::Font (60.0f, juce::Font::plain));
+    value.setJustificationType (juce::Justification::centred);
+    value.setTitle ("Number output");
+}
+
 void MainContentComponent::add_segment_slider (juce::Slider& slider, int segment)
 {
     const auto& place = segment_places[static_cast<std::size_t> (segment)];

@@ -77,6 +77,9 @@ public:
     // Throws the network away and starts again from a fresh one.
     void reset_ann();
 
+    // Adds "Number Output:" and the large digit beside it, for the panels that name a digit.
+    void add_number_output (juce::Label& caption, juce::Label& value);
+
     // Adds a slider configured as a segment slider for segment i, listened to by the screen.
     void add_segment_slider (juce::Slider& slider, int segment);
 
