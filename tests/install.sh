@@ -13,9 +13,6 @@ source "$(dirname "$0")/window_driver.sh"
 prefix=$(mktemp -d)
 trap 'kill "$PROGRAM_PID" 2>/dev/null; rm -rf "$prefix"' EXIT
 
-failures=0
-fail() { echo "FAILED: $1"; failures=$((failures + 1)); }
-
 "$cmake" --install "$build" --prefix "$prefix" >/dev/null || { echo "FAILED: cmake --install"; exit 1; }
 
 # key FILE KEY: the value of KEY in a desktop entry.
@@ -53,5 +50,4 @@ for program in "$@"; do
     fi
 done
 
-echo "$failures failed"
-[ "$failures" -eq 0 ]
+finish

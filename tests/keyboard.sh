@@ -13,17 +13,6 @@ source "$(dirname "$0")/window_driver.sh"
 work=$(mktemp -d)
 trap 'kill "$PROGRAM_PID" 2>/dev/null; rm -rf "$work"' EXIT
 
-failures=0
-check() # check WHAT EXPECTED ACTUAL
-{
-    if [ "$2" == "$3" ]; then
-        echo "ok: $1"
-    else
-        echo "FAILED: $1: expected '$2', got '$3'"
-        failures=$((failures + 1))
-    fi
-}
-
 # press KEY [COUNT]: a key to the focused window, COUNT times.
 press()
 {
@@ -54,21 +43,12 @@ press Right 110
 check "segment a lit with Right" "255 0 0" "$(segment_pixel "$work/a_right.png" 95 43)"
 check "segment b still dim" "230 230 230" "$(pixel "$work/a_right.png" 195 130)"
 
-before=$(region "$work/a_right.png" 380 120 90 25)
+before=$(region "$work/a_right.png" "${TOTAL_LABEL[@]}")
 press Tab 8
 press Return
-sleep 0.3
-screenshot "$work/trained.png"
-
-if [ "$before" != "$(region "$work/trained.png" 380 120 90 25)" ]; then
-    echo "ok: Return on \"Train some more\" changed the epoch total"
-else
-    echo "FAILED: Return on \"Train some more\" left the epoch total alone"
-    failures=$((failures + 1))
-fi
+changes "$work/trained.png" "${TOTAL_LABEL[@]}" "$before" || fail "Return on \"Train some more\" left the epoch total alone"
 
 close_window "$close_request"
 check "exit status after the close request" 0 "$EXIT_STATUS"
 
-echo "$failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -11,9 +11,6 @@ work=$(mktemp -d)
 trap 'kill "${pids[@]}" 2>/dev/null; rm -rf "$work"' EXIT
 pids=()
 
-failures=0
-fail() { echo "FAILED: $1"; failures=$((failures + 1)); }
-
 # copy N Y: starts copy N, finds the window of that very process and moves it
 # to (0, Y), clear of the other one; leaves window_driver's state pointing at it.
 copy()
@@ -42,8 +39,18 @@ labels()
 {
     use "$1"
     timeout 10 import -window root "$work/screen.png" || { echo "no screenshot"; return; }
-    echo "$(region "$work/screen.png" $((WINDOW_X + 380)) $((WINDOW_Y + 90)) 90 25)" \
-         "$(region "$work/screen.png" $((WINDOW_X + 380)) $((WINDOW_Y + 120)) 90 25)"
+    echo "$(region "$work/screen.png" $((WINDOW_X + ERROR_LABEL[0])) $((WINDOW_Y + ERROR_LABEL[1])) "${ERROR_LABEL[@]:2}")" \
+         "$(region "$work/screen.png" $((WINDOW_X + TOTAL_LABEL[0])) $((WINDOW_Y + TOTAL_LABEL[1])) "${TOTAL_LABEL[@]:2}")"
+}
+
+# trained N BEFORE: whether copy N's labels move away from BEFORE within 5 s.
+trained()
+{
+    for _ in $(seq 1 25); do
+        [ "$(labels "$1")" != "$2" ] && return 0
+        sleep 0.2
+    done
+    return 1
 }
 
 windows=()
@@ -54,24 +61,21 @@ copy 2 520
 first=$(labels 1) second=$(labels 2)
 
 use 1
-click 425 72
-sleep 0.3
-[ "$(labels 1)" != "$first" ] || fail "training copy 1 changed none of its labels"
+click $TRAIN_X $TRAIN_Y
+trained 1 "$first" || fail "training copy 1 changed none of its labels"
 [ "$(labels 2)" == "$second" ] || fail "training copy 1 changed copy 2's labels"
 first=$(labels 1)
 
 use 2
-type_into 425 42 3
-click 425 72
-sleep 0.3
-[ "$(labels 2)" != "$second" ] || fail "training copy 2 changed none of its labels"
+type_into $EDITOR_X $EDITOR_Y 3
+click $TRAIN_X $TRAIN_Y
+trained 2 "$second" || fail "training copy 2 changed none of its labels"
 [ "$(labels 1)" == "$first" ] || fail "training copy 2 changed copy 1's labels"
 
 for n in 1 2; do
     use "$n"
-    close_window "$close_request" 20 # the sanitizers' exit checks take a while on a busy machine
+    close_window "$close_request"
     [ "$EXIT_STATUS" == 0 ] || fail "copy $n's exit status after the close request: $EXIT_STATUS"
 done
 
-echo "$failures failed"
-[ "$failures" -eq 0 ]
+finish

@@ -2,6 +2,48 @@
 # the end-to-end tests and the screenshot script. Coordinates are in the
 # window's content, as the program lays itself out.
 
+# Where the controls that every program shares sit.
+EDITOR_X=425 EDITOR_Y=42 TRAIN_X=425 TRAIN_Y=72
+ERROR_LABEL=(380 90 90 25) TOTAL_LABEL=(380 120 90 25)
+
+# layout TITLE: sets SCREEN_WIDTH, SCREEN_HEIGHT and the centre of "Reset",
+# RESET_X and RESET_Y, from the program's profile.
+layout()
+{
+    RESET_X=335
+    case "$1" in
+        Glimt_7to10) SCREEN_WIDTH=500 SCREEN_HEIGHT=430 RESET_Y=402 ;;
+        Glimt_7to7)  SCREEN_WIDTH=750 SCREEN_HEIGHT=350 RESET_Y=162 ;;
+        Glimt_7to1)  SCREEN_WIDTH=500 SCREEN_HEIGHT=350 RESET_Y=222 ;;
+        *) echo "unknown program $1" >&2; return 2 ;;
+    esac
+}
+
+# A test script's verdicts: check and fail count what went wrong, finish says
+# how much and gives the script's exit status.
+failures=0
+
+check() # check WHAT EXPECTED ACTUAL
+{
+    if [ "$2" == "$3" ]; then
+        echo "ok: $1"
+    else
+        fail "$1: expected '$2', got '$3'"
+    fi
+}
+
+fail() # fail WHAT
+{
+    echo "FAILED: $1"
+    failures=$((failures + 1))
+}
+
+finish()
+{
+    echo "$failures failed"
+    [ "$failures" -eq 0 ]
+}
+
 # start_program BINARY TITLE: starts it, sets PROGRAM_PID and WINDOW, and
 # WINDOW_X, WINDOW_Y, WINDOW_WIDTH, WINDOW_HEIGHT once the window is mapped.
 start_program()
@@ -68,15 +110,30 @@ region()
     convert "$1" -crop "$4x$5+$2+$3" +repage -depth 8 rgb:- | md5sum | cut -d ' ' -f 1
 }
 
+# changes FILE X Y W H BEFORE: whether that rectangle of the window stops
+# matching the checksum BEFORE within 5 s (a slow build may take a while to
+# train and repaint); FILE holds the last screenshot.
+changes()
+{
+    local file=$1 before=$6
+    for _ in $(seq 1 25); do
+        screenshot "$file"
+        [ "$(region "$file" "$2" "$3" "$4" "$5")" != "$before" ] && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
 # close_window CLOSE_REQUEST [SECONDS]: sends the close request and waits up to
-# SECONDS (5 by default) for the program to end; sets EXIT_STATUS to its exit
+# SECONDS (20 by default: a sanitizer build's exit checks take a while on a busy
+# machine) for the program to end; sets EXIT_STATUS to its exit
 # status, or "hung". (Not in a subshell: only the shell that started the program
 # can wait for it.)
 close_window()
 {
     "$1" "$WINDOW"
 
-    for _ in $(seq 1 $((${2:-5} * 10))); do
+    for _ in $(seq 1 $((${2:-20} * 10))); do
         if ! kill -0 "$PROGRAM_PID" 2>/dev/null; then
             wait "$PROGRAM_PID"
             EXIT_STATUS=$?
