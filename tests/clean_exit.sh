@@ -31,7 +31,7 @@ click $TRAIN_X $TRAIN_Y
 changes "$work/trained.png" "${TOTAL_LABEL[@]}" "$untrained" || fail "the first click trained nothing"
 
 click $RESET_X $RESET_Y
-[ "$(total "$work/reset.png")" == "$untrained" ] || fail "Reset did not bring the total back to 0"
+shows "$work/reset.png" "${TOTAL_LABEL[@]}" "$untrained" || fail "Reset did not bring the total back to 0"
 
 # Texts that train nothing, then a last run, so the network is trained at exit.
 # (xdotool would take a leading minus for an option of its own.)

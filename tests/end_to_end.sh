@@ -24,8 +24,7 @@ check "segment b unlit at start" "230 230 230" "$(pixel "$work/start.png" 195 13
 
 # Segment b's slider runs vertically beside its rectangle: pull it to the top.
 drag 207 150 207 40
-screenshot "$work/dragged.png"
-check "segment b lit after the drag" "255 0 0" "$(pixel "$work/dragged.png" 195 130)"
+check "segment b lit after the drag" "255 0 0" "$(settled_pixel "$work/dragged.png" 195 130 "255 0 0")"
 
 before=$(region "$work/dragged.png" "${TOTAL_LABEL[@]}")
 click $TRAIN_X $TRAIN_Y

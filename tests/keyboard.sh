@@ -20,27 +20,20 @@ press()
     sleep 0.3
 }
 
-# segment_pixel FILE X Y: a screenshot, then one pixel of it.
-segment_pixel()
-{
-    screenshot "$1"
-    pixel "$1" "$2" "$3"
-}
-
 start_program "$binary" "$title" || exit 1
 
 # A hundred presses take a slider across its whole range; more are safe, as it
 # stops at either end, where the colours are exact.
 press Tab
 press Up 110
-check "segment b lit with Up" "255 0 0" "$(segment_pixel "$work/b_up.png" 195 130)"
+check "segment b lit with Up" "255 0 0" "$(settled_pixel "$work/b_up.png" 195 130 "255 0 0")"
 check "segment a left alone" "230 230 230" "$(pixel "$work/b_up.png" 95 43)"
 press Down 110
-check "segment b dimmed with Down" "230 230 230" "$(segment_pixel "$work/b_down.png" 195 130)"
+check "segment b dimmed with Down" "230 230 230" "$(settled_pixel "$work/b_down.png" 195 130 "230 230 230")"
 
 press shift+Tab
 press Right 110
-check "segment a lit with Right" "255 0 0" "$(segment_pixel "$work/a_right.png" 95 43)"
+check "segment a lit with Right" "255 0 0" "$(settled_pixel "$work/a_right.png" 95 43 "255 0 0")"
 check "segment b still dim" "230 230 230" "$(pixel "$work/a_right.png" 195 130)"
 
 before=$(region "$work/a_right.png" "${TOTAL_LABEL[@]}")

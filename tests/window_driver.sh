@@ -110,15 +110,38 @@ region()
     convert "$1" -crop "$4x$5+$2+$3" +repage -depth 8 rgb:- | md5sum | cut -d ' ' -f 1
 }
 
-# changes FILE X Y W H BEFORE: whether that rectangle of the window stops
-# matching the checksum BEFORE within 5 s (a slow build may take a while to
-# train and repaint); FILE holds the last screenshot.
-changes()
+# settled_pixel FILE X Y EXPECTED: takes screenshots until the pixel is
+# EXPECTED ("R G B"), for up to 5 s, and prints the last value seen.
+settled_pixel()
 {
-    local file=$1 before=$6
+    local now
+    for _ in $(seq 1 25); do
+        screenshot "$1"
+        now=$(pixel "$1" "$2" "$3")
+        [ "$now" == "$4" ] && break
+        sleep 0.2
+    done
+    echo "$now"
+}
+
+# changes FILE X Y W H BEFORE: whether that rectangle of the window stops
+# matching the checksum BEFORE within 5 s; shows FILE X Y W H EXPECTED: whether
+# it comes to match EXPECTED within 5 s. A slow build may take a while to train
+# and repaint. FILE holds the last screenshot.
+changes()   { await_region "$@" differ; }
+shows()     { await_region "$@" match; }
+
+await_region()
+{
+    local file=$1 checksum=$6 want=$7 now
     for _ in $(seq 1 25); do
         screenshot "$file"
-        [ "$(region "$file" "$2" "$3" "$4" "$5")" != "$before" ] && return 0
+        now=$(region "$file" "$2" "$3" "$4" "$5")
+        if [ "$want" == match ]; then
+            [ "$now" == "$checksum" ] && return 0
+        else
+            [ "$now" != "$checksum" ] && return 0
+        fi
         sleep 0.2
     done
     return 1
