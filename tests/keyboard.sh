@@ -16,23 +16,24 @@ trap 'kill "$PROGRAM_PID" 2>/dev/null; rm -rf "$work"' EXIT
 # press KEY [COUNT]: a key to the focused window, COUNT times.
 press()
 {
-    xdotool key --delay 5 --repeat "${2:-1}" "$1"
+    xdotool key --delay 10 --repeat "${2:-1}" "$1"
     sleep 0.3
 }
 
 start_program "$binary" "$title" || exit 1
 
 # A hundred presses take a slider across its whole range; more are safe, as it
-# stops at either end, where the colours are exact.
+# stops at either end, where the colours are exact. Twice that many, because a
+# sanitizer build on a loaded machine has been seen to miss some.
 press Tab
-press Up 110
+press Up 200
 check "segment b lit with Up" "255 0 0" "$(settled_pixel "$work/b_up.png" 195 130 "255 0 0")"
 check "segment a left alone" "230 230 230" "$(pixel "$work/b_up.png" 95 43)"
-press Down 110
+press Down 200
 check "segment b dimmed with Down" "230 230 230" "$(settled_pixel "$work/b_down.png" 195 130 "230 230 230")"
 
 press shift+Tab
-press Right 110
+press Right 200
 check "segment a lit with Right" "255 0 0" "$(settled_pixel "$work/a_right.png" 95 43 "255 0 0")"
 check "segment b still dim" "230 230 230" "$(pixel "$work/a_right.png" 195 130)"
 

@@ -17,9 +17,10 @@ copy()
 {
     "$binary" &
     pids[$1]=$!
-    windows[$1]=$(timeout 15 xdotool search --all --sync --onlyvisible --pid "${pids[$1]}" --name "^${title}\$" | head -n 1)
-    [ -n "${windows[$1]}" ] || { echo "copy $1 showed no window titled $title"; exit 1; }
-    xdotool windowmove --sync "${windows[$1]}" 0 "$2"
+    PROGRAM_PID=${pids[$1]}
+    find_window "$title" --pid "${pids[$1]}" || { echo "copy $1 showed no window titled $title"; exit 1; }
+    windows[$1]=$WINDOW
+    xdotool windowmove --sync "$WINDOW" 0 "$2"
     sleep 0.3
     use "$1"
 }
@@ -43,10 +44,11 @@ labels()
          "$(region "$work/screen.png" $((WINDOW_X + TOTAL_LABEL[0])) $((WINDOW_Y + TOTAL_LABEL[1])) "${TOTAL_LABEL[@]:2}")"
 }
 
-# trained N BEFORE: whether copy N's labels move away from BEFORE within 5 s.
+# trained N BEFORE: whether copy N's labels move away from BEFORE in time.
 trained()
 {
-    for _ in $(seq 1 25); do
+    local deadline=$((SECONDS + SETTLE_SECONDS))
+    while [ $SECONDS -lt $deadline ]; do
         [ "$(labels "$1")" != "$2" ] && return 0
         sleep 0.2
     done

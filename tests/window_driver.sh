@@ -44,23 +44,39 @@ finish()
     [ "$failures" -eq 0 ]
 }
 
-# start_program BINARY TITLE: starts it, sets PROGRAM_PID and WINDOW, and
-# WINDOW_X, WINDOW_Y, WINDOW_WIDTH, WINDOW_HEIGHT once the window is mapped.
+# start_program BINARY TITLE: starts it, sets PROGRAM_PID and, once its window
+# is mapped, WINDOW, WINDOW_X, WINDOW_Y, WINDOW_WIDTH and WINDOW_HEIGHT.
 start_program()
 {
-    local binary=$1 title=$2
-    "$binary" &
+    "$1" &
     PROGRAM_PID=$!
-    WINDOW=$(timeout 15 xdotool search --sync --onlyvisible --name "^${title}\$" | head -n 1)
+    find_window "$2" --pid "$PROGRAM_PID"
+}
 
-    if [ -z "$WINDOW" ]; then
-        echo "no window titled $title appeared" >&2
-        return 1
-    fi
+# find_window TITLE [SEARCH_OPTION...]: the visible window titled TITLE, with
+# its geometry, as start_program sets them. A window found as it is mapped can
+# still be replaced while a slow (sanitizer) build starts up, so it looks again
+# until the window it found answers.
+find_window()
+{
+    local title=$1 geometry
+    shift
 
-    eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
-    WINDOW_X=$X WINDOW_Y=$Y WINDOW_WIDTH=$WIDTH WINDOW_HEIGHT=$HEIGHT
-    sleep 0.3 # the first paint
+    for _ in $(seq 1 10); do
+        WINDOW=$(timeout 15 xdotool search --all --sync --onlyvisible "$@" --name "^${title}\$" 2>/dev/null | head -n 1)
+
+        if [ -n "$WINDOW" ] && geometry=$(xdotool getwindowgeometry --shell "$WINDOW" 2>/dev/null); then
+            eval "$geometry"
+            WINDOW_X=$X WINDOW_Y=$Y WINDOW_WIDTH=$WIDTH WINDOW_HEIGHT=$HEIGHT
+            sleep 0.3 # the first paint
+            return 0
+        fi
+
+        sleep 0.5
+    done
+
+    echo "no window titled $title appeared" >&2
+    return 1
 }
 
 # click X Y
@@ -110,31 +126,35 @@ region()
     convert "$1" -crop "$4x$5+$2+$3" +repage -depth 8 rgb:- | md5sum | cut -d ' ' -f 1
 }
 
+# How long a check waits for the screen to show what it expects: a sanitizer
+# build on a loaded machine can take many seconds to work through a hundred key
+# presses. A check that passes returns at once.
+SETTLE_SECONDS=30
+
 # settled_pixel FILE X Y EXPECTED: takes screenshots until the pixel is
-# EXPECTED ("R G B"), for up to 5 s, and prints the last value seen.
+# EXPECTED ("R G B"), for up to SETTLE_SECONDS, and prints the last value seen.
 settled_pixel()
 {
-    local now
-    for _ in $(seq 1 25); do
+    local now deadline=$((SECONDS + SETTLE_SECONDS))
+    while :; do
         screenshot "$1"
         now=$(pixel "$1" "$2" "$3")
-        [ "$now" == "$4" ] && break
+        [ "$now" == "$4" ] || [ $SECONDS -ge $deadline ] && break
         sleep 0.2
     done
     echo "$now"
 }
 
 # changes FILE X Y W H BEFORE: whether that rectangle of the window stops
-# matching the checksum BEFORE within 5 s; shows FILE X Y W H EXPECTED: whether
-# it comes to match EXPECTED within 5 s. A slow build may take a while to train
-# and repaint. FILE holds the last screenshot.
+# matching the checksum BEFORE within SETTLE_SECONDS; shows FILE X Y W H
+# EXPECTED: whether it comes to match EXPECTED. FILE holds the last screenshot.
 changes()   { await_region "$@" differ; }
 shows()     { await_region "$@" match; }
 
 await_region()
 {
-    local file=$1 checksum=$6 want=$7 now
-    for _ in $(seq 1 25); do
+    local file=$1 checksum=$6 want=$7 now deadline=$((SECONDS + SETTLE_SECONDS))
+    while [ $SECONDS -lt $deadline ]; do
         screenshot "$file"
         now=$(region "$file" "$2" "$3" "$4" "$5")
         if [ "$want" == match ]; then
@@ -149,20 +169,29 @@ await_region()
 
 # close_window CLOSE_REQUEST [SECONDS]: sends the close request and waits up to
 # SECONDS (20 by default: a sanitizer build's exit checks take a while on a busy
-# machine) for the program to end; sets EXIT_STATUS to its exit
-# status, or "hung". (Not in a subshell: only the shell that started the program
-# can wait for it.)
+# machine) for the program to end; sets EXIT_STATUS to its exit status, or
+# "hung". The request goes again every two seconds, to whichever window the
+# program shows then, as a person would press the close button again: a request
+# sent while a slow build was still replacing its window would be lost. (Not in
+# a subshell: only the shell that started the program can wait for it.)
 close_window()
 {
-    "$1" "$WINDOW"
+    local tick=0 window=$WINDOW
 
-    for _ in $(seq 1 $((${2:-20} * 10))); do
+    while [ $tick -lt $((${2:-20} * 10)) ]; do
+        if [ $((tick % 20)) -eq 0 ]; then
+            window=$(xdotool search --all --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null | head -n 1)
+            "$1" "${window:-$WINDOW}" 2>/dev/null
+        fi
+
         if ! kill -0 "$PROGRAM_PID" 2>/dev/null; then
             wait "$PROGRAM_PID"
             EXIT_STATUS=$?
             return
         fi
+
         sleep 0.1
+        tick=$((tick + 1))
     done
 
     kill "$PROGRAM_PID" 2>/dev/null

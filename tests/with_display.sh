@@ -29,7 +29,7 @@ export DISPLAY=":$(head -n 1 "$number_file")"
 
 # A bare X server knows none of a window manager's atoms, and JUCE only uses
 # atoms that exist: without these its windows would take no close request.
-for atom in WM_PROTOCOLS WM_DELETE_WINDOW WM_TAKE_FOCUS _NET_WM_PING WM_CHANGE_STATE WM_STATE; do
+for atom in WM_PROTOCOLS WM_DELETE_WINDOW WM_TAKE_FOCUS _NET_WM_PING WM_CHANGE_STATE WM_STATE _NET_WM_PID _NET_WM_NAME; do
     xprop -root -f _GLIMT_KNOWN_ATOM 32a -set _GLIMT_KNOWN_ATOM "$atom"
 done
 "$@"
