@@ -22,6 +22,20 @@ namespace
         std::streambuf* previous;
     };
 
+    // The next COUNT results of rand() after srand (seed), with the generator
+    // seeded again so that the code under test draws the same ones.
+    std::vector<int> replayDraws (unsigned int seed, int count)
+    {
+        std::srand (seed);
+        std::vector<int> draws;
+
+        for (int i = 0; i < count; ++i)
+            draws.push_back (std::rand());
+
+        std::srand (seed);
+        return draws;
+    }
+
     MultiLayerPerceptron networkWithWeights (std::vector<int> layers,
                                              std::vector<std::vector<std::vector<double>>> weights)
     {
@@ -48,13 +62,10 @@ TEST (Frand, MapsRandResultsOntoMinusOneToOne)
 
 TEST (Frand, DrawsOneRandResultPerCall)
 {
-    std::srand (7);
-    const auto first = std::rand();
-    const auto second = std::rand();
+    const auto draws = replayDraws (7, 2);
 
-    std::srand (7);
-    EXPECT_EQ (frand(), weight_from_rand (first));
-    EXPECT_EQ (frand(), weight_from_rand (second));
+    EXPECT_EQ (frand(), weight_from_rand (draws[0]));
+    EXPECT_EQ (frand(), weight_from_rand (draws[1]));
 }
 
 TEST (Perceptron, SigmoidAtTheExtremesAndTheMiddle)
@@ -66,13 +77,7 @@ TEST (Perceptron, SigmoidAtTheExtremesAndTheMiddle)
 
 TEST (Perceptron, DrawsInputsPlusOneWeightsInIndexOrder)
 {
-    std::srand (11);
-    std::vector<int> draws;
-
-    for (int i = 0; i < 9; ++i)
-        draws.push_back (std::rand());
-
-    std::srand (11);
+    const auto draws = replayDraws (11, 9);
     const Perceptron neuron (7, 1.0);
 
     ASSERT_EQ (neuron.weights.size(), 8u);
@@ -136,13 +141,7 @@ TEST (MultiLayerPerceptron, HasTheShapeOfItsLayerSizes)
 
 TEST (MultiLayerPerceptron, DrawsWeightsLayerByLayerNeuronByNeuron)
 {
-    std::srand (42);
-    std::vector<int> draws;
-
-    for (int i = 0; i < 137; ++i)
-        draws.push_back (std::rand());
-
-    std::srand (42);
+    const auto draws = replayDraws (42, 137);
     MultiLayerPerceptron net ({ 7, 7, 10 }, 1.0, 0.5);
 
     std::size_t next = 0;

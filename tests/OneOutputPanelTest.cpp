@@ -1,19 +1,11 @@
 #include "Glimt_7to1.h"
 #include "ScreenReaderFixture.h"
 
-namespace
-{
-    OneOutputPanel& panelOf (MainContentComponent& screen)
-    {
-        return dynamic_cast<OneOutputPanel&> (*screen.output_panel);
-    }
-}
-
 using OneOutput = ScreenTest;
 
 TEST_F (OneOutput, LaysOutTheRawValueAndTheDigit)
 {
-    auto& panel = panelOf (screen);
+    auto& panel = panelOf<OneOutputPanel> (screen);
 
     EXPECT_EQ (panel.raw_caption.getText(), "Raw Output:");
     EXPECT_EQ (panel.number_caption.getText(), "Number Output:");
@@ -68,7 +60,7 @@ TEST (OneOutputPanel, TargetsAreTheWrittenMiddlesOfTheTenths)
 TEST_F (OneOutput, NamesEveryDigitAfterTraining)
 {
     train ("30000");
-    auto& panel = panelOf (screen);
+    auto& panel = panelOf<OneOutputPanel> (screen);
 
     for (std::size_t digit = 0; digit < 10; ++digit)
     {
@@ -82,7 +74,7 @@ using OneOutputRead = ScreenReaderTest;
 TEST_F (OneOutputRead, ReadsTheRawValueThenTheDigit)
 {
     showDigit (7);
-    auto& panel = panelOf (screen);
+    auto& panel = panelOf<OneOutputPanel> (screen);
 
     EXPECT_EQ (titlesOfTheAnswer().joinIntoString (" | "), "Raw Output: | Raw output | Number Output: | Number output");
 

@@ -45,6 +45,13 @@ protected:
     MainContentComponent screen;
 };
 
+// The screen's output panel as the program's own panel type.
+template <typename Panel>
+Panel& panelOf (MainContentComponent& screen)
+{
+    return dynamic_cast<Panel&> (*screen.output_panel);
+}
+
 inline juce::Colour rgb (int r, int g, int b)
 {
     return juce::Colour::fromRGB (static_cast<juce::uint8> (r), static_cast<juce::uint8> (g), static_cast<juce::uint8> (b));

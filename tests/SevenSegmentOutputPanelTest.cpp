@@ -3,11 +3,6 @@
 
 namespace
 {
-    SevenSegmentOutputPanel& panelOf (MainContentComponent& screen)
-    {
-        return dynamic_cast<SevenSegmentOutputPanel&> (*screen.output_panel);
-    }
-
     // Counts the slider notifications the screen receives.
     struct NotificationCounter : juce::Slider::Listener
     {
@@ -20,7 +15,7 @@ using SevenOutputs = ScreenTest;
 
 TEST_F (SevenOutputs, LaysOutASecondDisplayToTheRight)
 {
-    auto& panel = panelOf (screen);
+    auto& panel = panelOf<SevenSegmentOutputPanel> (screen);
 
     for (std::size_t s = 0; s < panel.output_sliders.size(); ++s)
     {
@@ -41,7 +36,7 @@ TEST_F (SevenOutputs, LaysOutASecondDisplayToTheRight)
 
 TEST_F (SevenOutputs, OutputSlidersFollowTheNetworkThroughTheMessageLoop)
 {
-    auto& panel = panelOf (screen);
+    auto& panel = panelOf<SevenSegmentOutputPanel> (screen);
     runMessageLoop();
 
     showDigit (2);
@@ -62,7 +57,7 @@ TEST_F (SevenOutputs, OutputSlidersFollowTheNetworkThroughTheMessageLoop)
 
 TEST_F (SevenOutputs, ASecondPassSchedulesNothingMore)
 {
-    auto& panel = panelOf (screen);
+    auto& panel = panelOf<SevenSegmentOutputPanel> (screen);
     showDigit (5);
     runMessageLoop();
 
@@ -83,7 +78,7 @@ TEST_F (SevenOutputs, ASecondPassSchedulesNothingMore)
 
 TEST_F (SevenOutputs, ADraggedOutputSliderComesBack)
 {
-    auto& panel = panelOf (screen);
+    auto& panel = panelOf<SevenSegmentOutputPanel> (screen);
     showDigit (7);
     runMessageLoop();
 
@@ -105,7 +100,7 @@ TEST_F (SevenOutputs, ADraggedOutputSliderComesBack)
 TEST_F (SevenOutputs, ReproducesEveryDigitAfterTraining)
 {
     train ("3000");
-    auto& panel = panelOf (screen);
+    auto& panel = panelOf<SevenSegmentOutputPanel> (screen);
 
     for (std::size_t digit = 0; digit < 10; ++digit)
     {
@@ -124,7 +119,7 @@ TEST_F (SevenOutputsRead, ReadsTheSecondDisplaySegmentBySegment)
 {
     showDigit (2);
     runMessageLoop();
-    auto& panel = panelOf (screen);
+    auto& panel = panelOf<SevenSegmentOutputPanel> (screen);
 
     EXPECT_EQ (titlesOfTheAnswer().joinIntoString (" | "),
                "Output a (top) | Output b (upper right) | Output c (lower right) | Output d (bottom) | "

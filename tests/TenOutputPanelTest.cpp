@@ -1,19 +1,11 @@
 #include "Glimt_7to10.h"
 #include "ScreenReaderFixture.h"
 
-namespace
-{
-    TenOutputPanel& panelOf (MainContentComponent& screen)
-    {
-        return dynamic_cast<TenOutputPanel&> (*screen.output_panel);
-    }
-}
-
 using TenOutputs = ScreenTest;
 
 TEST_F (TenOutputs, LaysOutTenRowsAndTheDigit)
 {
-    auto& panel = panelOf (screen);
+    auto& panel = panelOf<TenOutputPanel> (screen);
 
     for (int i = 0; i < 10; ++i)
     {
@@ -44,7 +36,7 @@ TEST_F (TenOutputs, LaysOutTenRowsAndTheDigit)
 
 TEST_F (TenOutputs, ShowsTheNetworksAnswerFromTheStart)
 {
-    const auto& panel = panelOf (screen);
+    const auto& panel = panelOf<TenOutputPanel> (screen);
     const auto out = screen.ann->run (std::vector<double> (7, 0.0));
 
     for (std::size_t i = 0; i < 10; ++i)
@@ -84,7 +76,7 @@ TEST (TenOutputPanel, WritesSixDecimals)
 TEST_F (TenOutputs, RecognisesEveryDigitAfterTraining)
 {
     train ("3000");
-    auto& panel = panelOf (screen);
+    auto& panel = panelOf<TenOutputPanel> (screen);
 
     for (std::size_t digit = 0; digit < 10; ++digit)
     {
@@ -98,7 +90,7 @@ using TenOutputsRead = ScreenReaderTest;
 TEST_F (TenOutputsRead, ReadsEachScoreByNameThenTheDigit)
 {
     showDigit (3);
-    auto& panel = panelOf (screen);
+    auto& panel = panelOf<TenOutputPanel> (screen);
 
     juce::StringArray expected;
 
