@@ -50,10 +50,9 @@ namespace
     // The weighted sums of N neighbouring neurons, side by side: the sums do not
     // depend on each other, so their additions overlap instead of each waiting on
     // the one before. Each still runs from 0.0 over the inputs in order with the
-    // bias term last, exactly as Perceptron::weighted_sum() adds it up.
+    // neuron's bias term last, exactly as Perceptron::weighted_sum() adds it up.
     template <std::size_t N>
-    void weighted_sums (const Perceptron* block, const double* inputs, std::size_t input_count,
-                        double bias, double* sums)
+    void weighted_sums (const Perceptron* block, const double* inputs, std::size_t input_count, double* sums)
     {
         const double* weights[N];
         double sum[N];
@@ -69,7 +68,7 @@ namespace
                 sum[n] = sum[n] + inputs[k] * weights[n][k];
 
         for (std::size_t n = 0; n < N; ++n)
-            sums[n] = sum[n] + bias * weights[n][input_count];
+            sums[n] = sum[n] + block[n].bias * weights[n][input_count];
     }
 }
 
@@ -113,16 +112,16 @@ const std::vector<double>& MultiLayerPerceptron::forward (const double* input)
 
         // Four neurons at a time while there are four, then two, then one.
         for (; j + 4 <= size; j += 4)
-            weighted_sums<4> (&layer_neurons[j], previous, input_count, bias, layer + j);
+            weighted_sums<4> (&layer_neurons[j], previous, input_count, layer + j);
 
         if (j + 2 <= size)
         {
-            weighted_sums<2> (&layer_neurons[j], previous, input_count, bias, layer + j);
+            weighted_sums<2> (&layer_neurons[j], previous, input_count, layer + j);
             j += 2;
         }
 
         if (j < size)
-            weighted_sums<1> (&layer_neurons[j], previous, input_count, bias, layer + j);
+            layer[j] = layer_neurons[j].weighted_sum (previous);
 
         // All the sums first, then the sigmoids: the exp calls do not wait on
         // each other, and each value is the same as neuron by neuron.
