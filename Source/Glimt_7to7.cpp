@@ -27,11 +27,7 @@ void SevenSegmentOutputPanel::add_to (MainContentComponent& screen)
     // The output sliders show the answer, so they stay out of the Tab order;
     // screen readers still reach them.
     for (int segment = 0; segment < segment_count; ++segment)
-    {
-        auto& slider = output_sliders[static_cast<std::size_t> (segment)];
-        screen.add_segment_slider (slider, segment);
-        slider.setTitle (juce::String ("Output ") + segment_names[static_cast<std::size_t> (segment)]);
-    }
+        screen.add_segment_slider (output_sliders[static_cast<std::size_t> (segment)], segment, "Output");
 }
 
 void SevenSegmentOutputPanel::lay_out()

@@ -162,8 +162,7 @@ MainContentComponent::MainContentComponent (const VariantProfile& variant)
     for (int segment = 0; segment < segment_count; ++segment)
     {
         auto& slider = segment_sliders[static_cast<std::size_t> (segment)];
-        add_segment_slider (slider, segment);
-        slider.setTitle (juce::String ("Segment ") + segment_names[static_cast<std::size_t> (segment)]);
+        add_segment_slider (slider, segment, "Segment");
 
         // A focused slider takes the arrow keys, a hundredth of its range a press.
         slider.setWantsKeyboardFocus (true);
@@ -213,9 +212,10 @@ void MainContentComponent::add_number_output (juce::Label& caption, juce::Label&
     value.setTitle ("Number output");
 }
 
-void MainContentComponent::add_segment_slider (juce::Slider& slider, int segment)
+void MainContentComponent::add_segment_slider (juce::Slider& slider, int segment, const juce::String& title_word)
 {
     const auto& place = segment_places[static_cast<std::size_t> (segment)];
+    slider.setTitle (title_word + " " + segment_names[static_cast<std::size_t> (segment)]);
 
     addAndMakeVisible (slider);
     slider.setRange (0.0, 1.0, 0.0);

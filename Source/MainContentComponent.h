@@ -80,8 +80,9 @@ public:
     // Adds "Number Output:" and the large digit beside it, for the panels that name a digit.
     void add_number_output (juce::Label& caption, juce::Label& value);
 
-    // Adds a slider configured as a segment slider for segment i, listened to by the screen.
-    void add_segment_slider (juce::Slider& slider, int segment);
+    // Adds a slider configured as a segment slider for segment i, listened to by the
+    // screen, titled for screen readers as the word given and the segment's name.
+    void add_segment_slider (juce::Slider& slider, int segment, const juce::String& title_word);
 
     const VariantProfile& profile;
 
