@@ -2,6 +2,9 @@
 // content is the trainer screen.
 
 #include "MainContentComponent.h"
+#include "StartupCheck.h"
+
+#include <iostream>
 
 class Application : public juce::JUCEApplication
 {
@@ -13,10 +16,19 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // A program that cannot show its window says why, on one line, and ends
+        // with status 1, rather than crash or wait unseen.
+        for (auto* check : { find_display_problem, find_font_problem })
+            if (const auto problem = check(); problem.isNotEmpty())
+                return stop (problem);
+
         // The screen is complete, sized and showing the network's first answer
         // before the window is built around it.
         auto* screen = new MainContentComponent();
         mainWindow.reset (new MainWindow (getApplicationName(), screen, *this));
+
+        if (auto* peer = mainWindow->getPeer(); peer == nullptr || peer->getNativeHandle() == nullptr)
+            stop ("cannot open a window on the display at " + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).quoted());
     }
 
     void shutdown() override
@@ -59,6 +71,13 @@ public:
     };
 
 private:
+    void stop (const juce::String& problem)
+    {
+        std::cerr << getApplicationName() << ": " << problem << std::endl;
+        setApplicationReturnValue (1);
+        quit();
+    }
+
     std::unique_ptr<MainWindow> mainWindow;
 };
 
