@@ -1,6 +1,7 @@
 // The parts of the trainer screen that every program shares, run against the
 // profile of the program that this test binary is linked with.
 
+#include "DesignedDisplay.h"
 #include "ScreenFixture.h"
 
 #include <limits>
@@ -115,7 +116,7 @@ TEST_F (SegmentPanel, SlidersAreConfiguredAsTheSegmentsOfADisplay)
     {
         auto& slider = screen.segment_sliders[s];
 
-        EXPECT_EQ (slider.getBounds(), segment_places[s].slider_bounds) << "segment " << s;
+        EXPECT_EQ (slider.getBounds(), designed_segments[s].slider) << "segment " << designed_segments[s].letter;
         EXPECT_TRUE (segment_places[s].slider_bounds.contains (segment_places[s].rectangle));
         EXPECT_EQ (slider.getSliderStyle(), segment_places[s].style);
         EXPECT_EQ (slider.getTextBoxPosition(), segment_places[s].text_box);
@@ -150,6 +151,19 @@ TEST_F (SegmentPanel, PaintsEachSegmentInTheColourOfItsSlider)
         EXPECT_EQ (screen.segment_sliders[1].findColour (juce::Slider::backgroundColourId), c.colour);
         EXPECT_EQ (image.getPixelAt (95, 43), rgb (230, 230, 230)) << "segment a must stay unlit";
     }
+}
+
+TEST_F (SegmentPanel, PaintsEverySegmentAtItsDesignedRectangle)
+{
+    const auto lit = rgb (255, 0, 0), background = rgb (240, 240, 240);
+
+    for (auto& slider : screen.segment_sliders)
+        slider.setValue (1.0, juce::sendNotificationSync);
+
+    const auto image = snapshot();
+
+    for (const auto& segment : designed_segments)
+        EXPECT_TRUE (paintedExactlyAt (image, segment.rectangle, lit, background)) << "segment " << segment.letter;
 }
 
 TEST_F (SegmentPanel, EverySliderMoveRunsTheNetworkOnTheSevenValues)
@@ -196,6 +210,22 @@ TEST_F (Training, ShowsTheMeanErrorOfTheLastEpochAlone)
     train ("1");
     EXPECT_EQ (screen.error_value.getText(), six_decimals (expected / 10.0));
     EXPECT_EQ (screen.epochs_so_far_value.getText(), "3");
+}
+
+TEST_F (Training, TrainsOnTheTenDigitsAsADisplayShowsThem)
+{
+    // Two epochs replayed on a copy of the network, from the digits as designed.
+    auto replay = *screen.ann;
+    train ("2");
+
+    for (int epoch = 0; epoch < 2; ++epoch)
+        for (std::size_t digit = 0; digit < 10; ++digit)
+            replay.bp (designed_pattern (digit), program_variant().training_targets[digit]);
+
+    for (std::size_t layer = 1; layer < replay.neurons.size(); ++layer)
+        for (std::size_t n = 0; n < replay.neurons[layer].size(); ++n)
+            EXPECT_EQ (screen.ann->neurons[layer][n].weights, replay.neurons[layer][n].weights)
+                << "layer " << layer << " neuron " << n;
 }
 
 TEST_F (Training, ReadsTheEpochCountLikeAtoi)

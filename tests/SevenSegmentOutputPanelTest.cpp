@@ -1,3 +1,4 @@
+#include "DesignedDisplay.h"
 #include "Glimt_7to7.h"
 #include "ScreenReaderFixture.h"
 
@@ -32,6 +33,47 @@ TEST_F (SevenOutputs, LaysOutASecondDisplayToTheRight)
     EXPECT_EQ (screen.getWidth(), 750);
     EXPECT_EQ (screen.getHeight(), 350);
     EXPECT_EQ (screen.reset_button.getBounds(), juce::Rectangle<int> (290, 150, 90, 25));
+}
+
+TEST_F (SevenOutputs, PaintsTheSecondDisplay470PixelsToTheRight)
+{
+    auto& panel = panelOf<SevenSegmentOutputPanel> (screen);
+
+    for (std::size_t s = 0; s < 7; ++s)
+    {
+        EXPECT_EQ (panel.output_sliders[s].getBounds(), designed_segments[s].slider.translated (470, 0));
+
+        // Until the network next runs, the output display shows what its sliders hold.
+        panel.output_sliders[s].setValue (1.0, juce::dontSendNotification);
+    }
+
+    const auto image = snapshot();
+
+    for (const auto& segment : designed_segments)
+        EXPECT_TRUE (paintedExactlyAt (image, segment.rectangle.translated (470, 0), rgb (255, 0, 0), rgb (240, 240, 240)))
+            << "output segment " << segment.letter;
+}
+
+TEST_F (SevenOutputs, RecoloursItsSlidersOnlyWhenTheMessageLoopRuns)
+{
+    // Each output slider reports its change later, through the message loop, so
+    // the screen's handler never runs inside the recognition pass that moved it.
+    auto& panel = panelOf<SevenSegmentOutputPanel> (screen);
+    showDigit (8);
+
+    for (auto& slider : panel.output_sliders)
+        EXPECT_FALSE (slider.isColourSpecified (juce::Slider::trackColourId));
+
+    runMessageLoop();
+
+    for (auto& slider : panel.output_sliders)
+        EXPECT_EQ (slider.findColour (juce::Slider::trackColourId), segment_colour (slider.getValue()));
+}
+
+TEST (SevenOutputTargets, EachDigitIsTrainedTowardsItsOwnPattern)
+{
+    for (std::size_t digit = 0; digit < 10; ++digit)
+        EXPECT_EQ (program_variant().training_targets[digit], designed_pattern (digit)) << "digit " << digit;
 }
 
 TEST_F (SevenOutputs, OutputSlidersFollowTheNetworkThroughTheMessageLoop)

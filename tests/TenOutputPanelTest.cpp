@@ -34,6 +34,16 @@ TEST_F (TenOutputs, LaysOutTenRowsAndTheDigit)
     EXPECT_EQ (screen.reset_button.getBounds(), juce::Rectangle<int> (290, 390, 90, 25));
 }
 
+TEST (TenOutputTargets, EachDigitIsTrainedTowardsItsOwnScoreAlone)
+{
+    for (std::size_t digit = 0; digit < 10; ++digit)
+    {
+        std::vector<double> oneHot (10, 0.0);
+        oneHot[digit] = 1.0;
+        EXPECT_EQ (program_variant().training_targets[digit], oneHot) << "digit " << digit;
+    }
+}
+
 TEST_F (TenOutputs, ShowsTheNetworksAnswerFromTheStart)
 {
     const auto& panel = panelOf<TenOutputPanel> (screen);
