@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds and starts one of the programs.
+# Installs what is missing, builds and starts one of the programs, or makes the
+# Debian package.
 #   ./run.sh [Glimt_7to10|Glimt_7to7|Glimt_7to1]     (Glimt_7to10 by default)
+#   ./run.sh --package                               (build/glimt_<version>_<arch>.deb)
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
@@ -12,6 +14,7 @@ Usage: ./run.sh [PROGRAM]
   Glimt_7to10   ten scores, one per digit; the highest names the digit (the default)
   Glimt_7to7    reproduces the pattern it is shown on a second display
   Glimt_7to1    one value; the tenth of 0..1 it falls in names the digit
+  --package     makes the Debian package build/glimt_<version>_<arch>.deb instead
 TEXT
 }
 
@@ -20,8 +23,19 @@ program=${1:-Glimt_7to10}
 case "$program" in
     Glimt_7to10|Glimt_7to7|Glimt_7to1) ;;
     -h|--help) usage; exit 0 ;;
+    --package) ;;
     *) echo "Unknown program: $program" >&2; usage >&2; exit 2 ;;
 esac
+
+if [ "$program" == --package ]; then
+    # CPack's dependency list comes from dpkg-shlibdeps, which needs file.
+    install_missing "${build_packages[@]}" dpkg-dev file
+    build build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DGLIMT_BENCHMARKS=OFF
+    cmake --build build --target package
+    package=$(ls -t build/glimt_*.deb | head -n 1)
+    echo "Made $package; install it with: sudo apt install ./$package"
+    exit 0
+fi
 
 install_missing "${build_packages[@]}" x11-utils
 build build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DGLIMT_BENCHMARKS=OFF

@@ -186,7 +186,7 @@ cp "$deb" "$root/tmp/"
 timed "apt-get install" timeout 300 "${in_root[@]}" apt-get install -y -q -o Dpkg::Use-Pty=0 --no-install-recommends "/tmp/$(basename "$deb")" \
     >"$work/apt.log" 2>&1
 apt_status=$?
-grep -E '^(Setting up|E:)' "$work/apt.log"
+grep -E '^(Need to get|After this operation|Setting up|E:)' "$work/apt.log"
 if [ $apt_status -ne 0 ]; then
     cat "$work/apt.log"
     fail "apt-get install of the package in a clean root failed"
