@@ -291,4 +291,14 @@ for program in "${programs[@]}"; do
     fi
 done
 
+# And apt takes it all away again.
+"${in_root[@]}" apt-get remove -y -q -o Dpkg::Use-Pty=0 glimt >"$work/remove.log" 2>&1 \
+    || { cat "$work/remove.log"; fail "apt-get remove glimt failed"; }
+for program in "${programs[@]}"; do
+    for path in "usr/bin/$program" "usr/share/applications/$program.desktop"; do
+        [ -e "$root/$path" ] && fail "/$path is still there after apt-get remove glimt"
+    done
+done
+echo "ok: apt-get remove glimt"
+
 finish
