@@ -63,7 +63,9 @@ juce::String find_display_problem()
 juce::String find_font_problem()
 {
     if (juce::Font::findAllTypefaceNames().isEmpty())
-        return "cannot show any text: no font found (on Debian, install fonts-dejavu-core)";
+        // JUCE finds the font folders through fontconfig's configuration file,
+        // so a system without that file shows no font either.
+        return "cannot show any text: no font found (on Debian, install fonts-dejavu-core and fontconfig-config)";
 
     return {};
 }
