@@ -62,3 +62,13 @@ void SevenSegmentOutputPanel::paint (juce::Graphics& g) const
         g.fillRect (segment_places[segment].rectangle.translated (offset, 0));
     }
 }
+
+std::vector<juce::Rectangle<int>> SevenSegmentOutputPanel::painted_segments() const
+{
+    std::vector<juce::Rectangle<int>> rectangles;
+
+    for (const auto& place : segment_places)
+        rectangles.push_back (place.rectangle.translated (offset, 0));
+
+    return rectangles;
+}

@@ -12,6 +12,7 @@ public:
     void lay_out() override;
     void show_outputs (const std::vector<double>& out) override;
     void paint (juce::Graphics& g) const override;
+    std::vector<juce::Rectangle<int>> painted_segments() const override;
     std::vector<juce::Component*> reading_order() override;
 
     // The output display is the input display moved this far to the right.

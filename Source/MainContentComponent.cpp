@@ -100,6 +100,100 @@ std::unique_ptr<juce::AccessibilityHandler> ValueLabel::createAccessibilityHandl
 }
 
 //==============================================================================
+// Dark blue, so that it stands out from the light grey background (14.0:1) and
+// from a fully lit red segment beside it (4.0:1).
+const juce::Colour KeyboardFocusOutline::colour = juce::Colour::fromRGB (0, 0, 128);
+
+KeyboardFocusOutline::KeyboardFocusOutline (juce::Component& screen_to_outline)
+    : screen (screen_to_outline)
+{
+    // Presses on the controls too, not just on the screen's own background.
+    screen.addMouseListener (this, true);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+}
+
+KeyboardFocusOutline::~KeyboardFocusOutline()
+{
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    screen.removeMouseListener (this);
+
+    for (auto& control : controls)
+        if (control != nullptr)
+            control->removeKeyListener (this);
+}
+
+void KeyboardFocusOutline::watch_controls()
+{
+    // A focused control gets each key before its parents and may use it up, as a
+    // slider does the arrow keys; its key listeners hear of the key before it does.
+    for (auto* control : juce::KeyboardFocusTraverser().getAllComponents (&screen))
+    {
+        control->addKeyListener (this);
+        controls.emplace_back (control);
+    }
+}
+
+bool KeyboardFocusOutline::keyPressed (const juce::KeyPress&, juce::Component*)
+{
+    show (true);
+    return false; // the key still goes where it would have gone
+}
+
+void KeyboardFocusOutline::mouseDown (const juce::MouseEvent&)
+{
+    show (false);
+}
+
+void KeyboardFocusOutline::mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&)
+{
+    show (false);
+}
+
+void KeyboardFocusOutline::globalFocusChanged (juce::Component*)
+{
+    // Tab has moved the focus (the key that did it has already shown the outline).
+    if (shown)
+        screen.repaint();
+}
+
+void KeyboardFocusOutline::show (bool should_show)
+{
+    if (shown != should_show)
+    {
+        shown = should_show;
+        screen.repaint();
+    }
+}
+
+juce::Component* KeyboardFocusOutline::focused_control() const
+{
+    auto* component = juce::Component::getCurrentlyFocusedComponent();
+
+    while (component != nullptr && component->getParentComponent() != &screen)
+        component = component->getParentComponent();
+
+    return component;
+}
+
+void KeyboardFocusOutline::paint (juce::Graphics& g, const juce::RectangleList<int>& keep_clear) const
+{
+    if (! shown)
+        return;
+
+    if (auto* control = focused_control())
+    {
+        // Outside the control, so that none of it is hidden; the segments it
+        // adjoins stay as they are, and the outline passes behind them.
+        juce::RectangleList<int> outline (control->getBounds().expanded (width));
+        outline.subtract (control->getBounds());
+        outline.subtract (keep_clear);
+
+        g.setColour (colour);
+        g.fillRectList (outline);
+    }
+}
+
+//==============================================================================
 MainContentComponent::MainContentComponent()
     : MainContentComponent (program_variant())
 {
@@ -169,6 +263,7 @@ MainContentComponent::MainContentComponent (const VariantProfile& variant)
     }
 
     set_reading_order();
+    focus_outline.watch_controls();
     setSize (profile.screen_width, profile.screen_height);
     run_ann();
 }
@@ -237,6 +332,21 @@ void MainContentComponent::paint (juce::Graphics& g)
     }
 
     output_panel->paint (g);
+}
+
+void MainContentComponent::paintOverChildren (juce::Graphics& g)
+{
+    // Over the children, which would otherwise hide parts of the outline; never
+    // over a painted segment.
+    juce::RectangleList<int> segments;
+
+    for (const auto& place : segment_places)
+        segments.add (place.rectangle);
+
+    for (const auto& rectangle : output_panel->painted_segments())
+        segments.add (rectangle);
+
+    focus_outline.paint (g, segments);
 }
 
 void MainContentComponent::resized()

@@ -52,6 +52,45 @@ public:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 };
 
+// Shows which control has the keyboard focus while the learner works with the
+// keyboard: a dark blue outline, 2 px wide, right round the control. A mouse
+// press anywhere on the screen hides it and any key press brings it back, so a
+// screen used with the mouse alone looks exactly as it did without one.
+class KeyboardFocusOutline : private juce::KeyListener,
+                             private juce::MouseListener,
+                             private juce::FocusChangeListener
+{
+public:
+    explicit KeyboardFocusOutline (juce::Component& screen);
+    ~KeyboardFocusOutline() override;
+
+    // Starts watching the keys that reach the screen's controls that take the focus;
+    // once they are all in place.
+    void watch_controls();
+
+    // Draws the outline round the screen's focused control, while it is shown,
+    // leaving the areas given untouched.
+    void paint (juce::Graphics& g, const juce::RectangleList<int>& keep_clear) const;
+
+    static constexpr int width = 2;
+    static const juce::Colour colour;
+
+private:
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+    void mouseWheelMove (const juce::MouseEvent& event, const juce::MouseWheelDetails& wheel) override;
+    void globalFocusChanged (juce::Component* focused) override;
+
+    void show (bool should_show);
+    juce::Component* focused_control() const;
+
+    juce::Component& screen;
+    std::vector<juce::Component::SafePointer<juce::Component>> controls;
+    bool shown = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyboardFocusOutline)
+};
+
 class MainContentComponent : public juce::Component,
                              public juce::Slider::Listener,
                              public juce::Button::Listener,
@@ -64,6 +103,7 @@ public:
     ~MainContentComponent() override;
 
     void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
     void sliderValueChanged (juce::Slider* slider) override;
     void buttonClicked (juce::Button* button) override;
@@ -108,6 +148,9 @@ private:
     void make_network();
     void show_epochs_so_far();
     void set_reading_order();
+
+    // Last, so that it lets go of the controls before they go.
+    KeyboardFocusOutline focus_outline { *this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainContentComponent)
 };

@@ -29,6 +29,9 @@ public:
     // Draws what the panel paints onto the screen itself, if anything.
     virtual void paint (juce::Graphics&) const {}
 
+    // The segments that paint() fills, which nothing may paint over.
+    virtual std::vector<juce::Rectangle<int>> painted_segments() const   { return {}; }
+
     // The panel's widgets in the order a screen reader should read them.
     virtual std::vector<juce::Component*> reading_order() = 0;
 };
