@@ -6,6 +6,7 @@
 
 #include "ScreenFixture.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -28,15 +29,6 @@ namespace
                 segments.push_back (segments[s].translated (470, 0));
 
         return segments;
-    }
-
-    bool inAnySegment (juce::Point<int> p)
-    {
-        for (const auto& segment : paintedSegments())
-            if (segment.contains (p))
-                return true;
-
-        return false;
     }
 
     // WCAG 2 relative luminance: each channel c / 255 made linear, c / 12.92 up to
@@ -151,7 +143,13 @@ protected:
         const auto shown = snapshot();
         const auto hidden = withoutFocus();
         const auto bounds = control.getBounds();
+        const auto segments = paintedSegments();
         std::optional<juce::Colour> colour;
+
+        const auto inAnySegment = [&segments] (juce::Point<int> p)
+        {
+            return std::any_of (segments.begin(), segments.end(), [p] (const auto& segment) { return segment.contains (p); });
+        };
 
         for (int y = 0; y < shown.getHeight(); ++y)
         {
@@ -240,43 +238,55 @@ TEST_F (FocusOutline, TheFocusTheScreenStartsWithIsOutlinedOnceAKeyIsPressed)
 
 TEST_F (FocusOutline, AMousePressHidesTheOutlineAndAnyKeyBringsItBack)
 {
-    const auto up = juce::KeyPress (juce::KeyPress::upKey), tab = juce::KeyPress (juce::KeyPress::tabKey);
-    const auto shiftTab = juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0);
+    using juce::KeyPress;
+    const auto up = KeyPress (KeyPress::upKey), tab = KeyPress (KeyPress::tabKey), enter = KeyPress (KeyPress::returnKey);
+    const auto shiftTab = KeyPress (KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0);
+    const auto letterX = KeyPress ('x'), digit5 = KeyPress ('5', {}, '5');
     auto& sliders = screen.segment_sliders;
+    auto& editor = screen.epochs_editor;
+    auto& train = screen.train_button;
 
     struct Case
     {
-        juce::KeyPress key;                 // brings the outline back round `outlined`
-        juce::Component& outlined;
+        KeyPress key;                       // brings the outline back round `outlined`
+        juce::Component* outlined;
         const char* mouse;
-        std::function<void()> use;          // then hides it; the focus is on `focusAfter`
-        juce::Component& focusAfter;
+        std::function<void()> use;          // then hides it; the focus is then on `focusAfter`
+        juce::Component* focusAfter;
     };
 
     std::vector<Case> cases {
-        { up,                  sliders[0], "click on segment b's slider",        [&] { click ({ 207, 120 }); },              sliders[1] },
-        { juce::KeyPress ('x'), sliders[1], "drag segment g's slider",           [&] { drag ({ 104, 189 }, { 150, 189 }); }, sliders[6] },
-        { shiftTab,            sliders[5], "click on a caption (takes no focus)", [&] { click ({ 330, 42 }); },               sliders[5] },
-        { tab,                 sliders[6], "click on the background",            [&] { click ({ 5, 5 }); },                  sliders[6] },
-        { up,                  sliders[6], "wheel over segment f's slider",      [&] { wheel ({ 77, 120 }); },               sliders[6] },
+        { up,       &sliders[0], "click on segment b's slider",         [&] { click ({ 207, 120 }); },              &sliders[1] },
+        { letterX,  &sliders[1], "drag segment g's slider",             [&] { drag ({ 104, 189 }, { 150, 189 }); }, &sliders[6] },
+        { shiftTab, &sliders[5], "click on a caption (takes no focus)", [&] { click ({ 330, 42 }); },               &sliders[5] },
+        { tab,      &sliders[6], "click on the background",             [&] { click ({ 5, 5 }); },                  &sliders[6] },
+        { up,       &sliders[6], "wheel over segment f's slider",       [&] { wheel ({ 77, 120 }); },               &sliders[6] },
+        // The editor and the buttons use up the keys they are given.
+        { up,       &sliders[6], "click on the editor",                 [&] { click ({ 425, 42 }); },               &editor },
+        { digit5,   &editor,     "click on \"Train some more\"",        [&] { click ({ 425, 72 }); },               &train },
+        { enter,    &train,      "click on segment a's slider",         [&] { click ({ 150, 55 }); },               &sliders[0] },
     };
 
     if (program_variant().name == "Glimt_7to7")
-        cases.push_back ({ up, sliders[6], "drag an output slider (takes no focus)", [&] { drag ({ 677, 157 }, { 677, 40 }); }, sliders[6] });
+        cases.insert (cases.begin() + 5, { up, &sliders[6], "drag an output slider (takes no focus)",
+                                           [&] { drag ({ 677, 157 }, { 677, 40 }); }, &sliders[6] });
 
     for (const auto& c : cases)
     {
         press (c.key);
-        ASSERT_EQ (focused(), &c.outlined) << c.key.getTextDescription();
-        EXPECT_EQ (outlinedRound (c.outlined), "") << "after " << c.key.getTextDescription();
+        ASSERT_EQ (focused(), c.outlined) << c.key.getTextDescription();
+        EXPECT_EQ (outlinedRound (*c.outlined), "") << "after " << c.key.getTextDescription();
 
         c.use();
-        ASSERT_EQ (focused(), &c.focusAfter) << c.mouse;
-        EXPECT_EQ (notOutlined (c.focusAfter), "") << "after a " << c.mouse;
+        ASSERT_EQ (focused(), c.focusAfter) << c.mouse;
+        EXPECT_EQ (notOutlined (*c.focusAfter), "") << "after a " << c.mouse;
     }
 
-    press (juce::KeyPress (juce::KeyPress::downKey));
-    EXPECT_EQ (outlinedRound (sliders[6]), "") << "after the last mouse use";
+    // "10" became "105"; the click and then Return on the button each trained that many.
+    EXPECT_EQ (screen.epochs_so_far_value.getText(), "210");
+
+    press (KeyPress (KeyPress::downKey));
+    EXPECT_EQ (outlinedRound (sliders[0]), "") << "after the last mouse use";
 }
 
 TEST_F (FocusOutline, AScreenUsedWithTheMouseAloneIsOutlinedNowhere)

@@ -72,16 +72,24 @@ outlined()
 layout "$title" || exit 2
 start_program "$binary" "$title" || exit 1
 
-# Where Tab will put the outline, left of segment b: background at start.
+# The focus starts on segment a; where its outline and that of segment b
+# would run is background until a key is pressed.
 screenshot "$work/start.png"
 background=$(pixel "$work/start.png" 5 5)
 check "background" "240 240 240" "$background"
-check "nothing outlined before a key" "$background" "$(pixel "$work/start.png" 190 120)"
+for point in 140,19 91,45 190,120; do
+    check "nothing outlined at $point before a key" "$background" "$(pixel "$work/start.png" "${point%,*}" "${point#*,}")"
+done
 
 # Segment b's slider is 192, 70, 72 x 100; its outline the two pixels round it.
 press Tab
 OUTLINE=$(settled_away "$work/b.png" 190 120 "$background")
-[ "$OUTLINE" != "$background" ] || fail "Tab outlined nothing left of segment b"
+if [ "$OUTLINE" == "$background" ]; then
+    fail "Tab outlined nothing left of segment b"
+    close_window "$close_request"
+    finish
+    exit
+fi
 outlined "segment b" "$work/b.png" 190,120 191,120 264,120 265,120 230,68 230,69 230,170 230,171
 read -r verdict ratio <<<"$(contrast_at_least_3 "$OUTLINE" "$background")"
 check "outline ($OUTLINE) against the background: $ratio:1, 3:1 or more" yes "$verdict"
