@@ -10,7 +10,6 @@
 #include <cmath>
 #include <functional>
 #include <optional>
-#include <sstream>
 #include <string>
 
 namespace
@@ -162,14 +161,18 @@ protected:
 
                 const auto inBand = outlined && bounds.expanded (2).contains (p) && ! bounds.contains (p) && ! inAnySegment (p);
                 const auto now = shown.getPixelAt (x, y), before = hidden.getPixelAt (x, y);
-                std::ostringstream where;
-                where << "at " << x << ", " << y << ": " << describe (now) << " where the screen paints " << describe (before);
+
+                const auto where = [&]
+                {
+                    return "at " + std::to_string (x) + ", " + std::to_string (y) + ": " + describe (now)
+                         + " where the screen paints " + describe (before);
+                };
 
                 if (inBand != (now != before))
-                    return (inBand ? "no outline " : "a pixel outside the outline changed ") + where.str();
+                    return (inBand ? "no outline " : "a pixel outside the outline changed ") + where();
 
                 if (inBand && colour.has_value() && now != *colour)
-                    return "the outline has another colour " + where.str();
+                    return "the outline has another colour " + where();
 
                 if (inBand)
                     colour = now;
