@@ -54,8 +54,9 @@ public:
 
 // Shows which control has the keyboard focus while the learner works with the
 // keyboard: a dark blue outline, 2 px wide, right round the control. A mouse
-// press anywhere on the screen hides it and any key press brings it back, so a
-// screen used with the mouse alone looks exactly as it did without one.
+// press or wheel turn anywhere on the screen hides it and any key press brings
+// it back, so a screen used with the mouse alone paints exactly as it would
+// without the outline.
 class KeyboardFocusOutline : private juce::KeyListener,
                              private juce::MouseListener,
                              private juce::FocusChangeListener
@@ -64,8 +65,8 @@ public:
     explicit KeyboardFocusOutline (juce::Component& screen);
     ~KeyboardFocusOutline() override;
 
-    // Starts watching the keys that reach the screen's controls that take the focus;
-    // once they are all in place.
+    // Starts watching the keys that reach those of the screen's controls that
+    // take the focus; called once they are all in place.
     void watch_controls();
 
     // Draws the outline round the screen's focused control, while it is shown,
