@@ -40,23 +40,12 @@ if [ ! -x "$timer" ]; then
     exit 1
 fi
 
-# A display of our own: Xvfb picks a free number and reports it.
+# A display of our own.
+source "$here/../tests/window_driver.sh"
 work=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
-xvfb_pid=$!
-trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; rm -rf "$work"' EXIT
-
-for _ in $(seq 1 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.05
-done
-
-if [ ! -s "$work/display" ]; then
-    echo "startup.sh: Xvfb did not start" >&2
-    exit 1
-fi
-
-export DISPLAY=":$(head -n 1 "$work/display")"
+trap 'kill "${XVFB_PID:-}" 2>/dev/null || true; wait "${XVFB_PID:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+start_xvfb 1280x1024x24 || { echo "startup.sh: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=$XVFB_DISPLAY
 
 measure() { # name -> appends "map_ms rss_at_map rss_settled" to $work/name
     local line

@@ -14,12 +14,6 @@ source "$(dirname "$0")/window_driver.sh"
 work=$(mktemp -d)
 trap 'kill "$PROGRAM_PID" 2>/dev/null; rm -rf "$work"' EXIT
 
-press() # press KEY [COUNT]
-{
-    xdotool key --delay 10 --repeat "${2:-1}" "$1"
-    sleep 0.3
-}
-
 # WCAG 2 contrast of two colours "R G B": relative luminance of each (channels
 # made linear: c/255 / 12.92 up to 0.04045, ((c/255 + 0.055) / 1.055)^2.4 above;
 # 0.2126 R + 0.7152 G + 0.0722 B), then (lighter + 0.05) / (darker + 0.05).

@@ -13,13 +13,6 @@ source "$(dirname "$0")/window_driver.sh"
 work=$(mktemp -d)
 trap 'kill "$PROGRAM_PID" 2>/dev/null; rm -rf "$work"' EXIT
 
-# press KEY [COUNT]: a key to the focused window, COUNT times.
-press()
-{
-    xdotool key --delay 10 --repeat "${2:-1}" "$1"
-    sleep 0.3
-}
-
 start_program "$binary" "$title" || exit 1
 
 # A hundred presses take a slider across its whole range; more are safe, as it

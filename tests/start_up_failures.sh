@@ -10,18 +10,12 @@ set -u
 binary=$1 title=$2
 source "$(dirname "$0")/window_driver.sh"
 work=$(mktemp -d)
+trap 'kill "${XVFB_PID:-}" 2>/dev/null; rm -rf "$work"' EXIT
 mkdir "$work/no-fonts"
 
 # A display that JUCE cannot draw on: 8-bit colour.
-Xvfb -displayfd 3 -screen 0 640x480x8 -nolisten tcp 3>"$work/eight-bit" >/dev/null 2>&1 &
-eight_bit_pid=$!
-trap 'kill "$eight_bit_pid" 2>/dev/null; rm -rf "$work"' EXIT
-
-for _ in $(seq 1 100); do
-    [ -s "$work/eight-bit" ] && break
-    sleep 0.05
-done
-eight_bit=":$(head -n 1 "$work/eight-bit")"
+start_xvfb 640x480x8 || exit 1
+eight_bit=$XVFB_DISPLAY
 
 # A display number that no server has taken.
 free=90

@@ -19,6 +19,33 @@ layout()
     esac
 }
 
+# start_xvfb SCREEN: starts an X server of its own with a screen such as
+# 1280x1024x24, on a display number that it picks itself (so that parallel
+# tests never race for one), kept from resetting between clients; sets
+# XVFB_PID and XVFB_DISPLAY (":N"), or says why not and fails.
+start_xvfb()
+{
+    local number_file
+    number_file=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
+    XVFB_PID=$!
+
+    for _ in $(seq 1 100); do
+        [ -s "$number_file" ] && break
+        kill -0 "$XVFB_PID" 2>/dev/null || break
+        sleep 0.05
+    done
+
+    XVFB_DISPLAY=":$(head -n 1 "$number_file")"
+    rm -f "$number_file"
+
+    if [ "$XVFB_DISPLAY" == ":" ]; then
+        echo "Xvfb gave no display number" >&2
+        kill "$XVFB_PID" 2>/dev/null
+        return 1
+    fi
+}
+
 # A test script's verdicts: check and fail count what went wrong, finish says
 # how much and gives the script's exit status.
 failures=0
@@ -77,6 +104,13 @@ find_window()
 
     echo "no window titled $title appeared" >&2
     return 1
+}
+
+# press KEY [COUNT]: a key to the focused window, COUNT times.
+press()
+{
+    xdotool key --delay 10 --repeat "${2:-1}" "$1"
+    sleep 0.3
 }
 
 # click X Y
