@@ -4,6 +4,7 @@
 // paints is read off snapshots: the same screen with the focus given away
 // paints no outline, so the pixels where the two differ are the outline.
 
+#include "DesignedDisplay.h"
 #include "ScreenFixture.h"
 
 #include <algorithm>
@@ -18,14 +19,14 @@ namespace
     // seven, 470 px to the right: all that the screen paints in segment colours.
     std::vector<juce::Rectangle<int>> paintedSegments()
     {
-        std::vector<juce::Rectangle<int>> segments {
-            { 92, 40, 100, 25 }, { 192, 70, 25, 100 }, { 192, 205, 25, 100 }, { 92, 310, 100, 25 },
-            { 65, 205, 25, 100 }, { 65, 70, 25, 100 }, { 92, 175, 100, 25 },
-        };
+        std::vector<juce::Rectangle<int>> segments;
+
+        for (const auto& segment : designed_segments)
+            segments.push_back (segment.rectangle);
 
         if (program_variant().name == "Glimt_7to7")
-            for (std::size_t s = 0; s < 7; ++s)
-                segments.push_back (segments[s].translated (470, 0));
+            for (const auto& segment : designed_segments)
+                segments.push_back (segment.rectangle.translated (470, 0));
 
         return segments;
     }
