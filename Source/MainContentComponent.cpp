@@ -177,9 +177,6 @@ juce::Component* KeyboardFocusOutline::focused_control() const
 
 void KeyboardFocusOutline::paint (juce::Graphics& g, const juce::RectangleList<int>& keep_clear) const
 {
-    if (! shown)
-        return;
-
     if (auto* control = focused_control())
     {
         // Outside the control, so that none of it is hidden; the segments it
@@ -336,6 +333,11 @@ void MainContentComponent::paint (juce::Graphics& g)
 
 void MainContentComponent::paintOverChildren (juce::Graphics& g)
 {
+    // A screen worked with the mouse repaints on every slider move: nothing to
+    // gather for an outline that is not shown.
+    if (! focus_outline.is_shown())
+        return;
+
     // Over the children, which would otherwise hide parts of the outline; never
     // over a painted segment.
     juce::RectangleList<int> segments;

@@ -69,8 +69,11 @@ public:
     // take the focus; called once they are all in place.
     void watch_controls();
 
-    // Draws the outline round the screen's focused control, while it is shown,
-    // leaving the areas given untouched.
+    // Whether the keyboard was used last, so that the outline is to be drawn.
+    bool is_shown() const       { return shown; }
+
+    // Draws the outline round the screen's focused control, leaving the areas
+    // given untouched.
     void paint (juce::Graphics& g, const juce::RectangleList<int>& keep_clear) const;
 
     static constexpr int width = 2;
