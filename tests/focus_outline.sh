@@ -39,20 +39,6 @@ outline_pixels()
     convert "$1" -depth 8 txt:- | grep -ci "$hex"
 }
 
-# settled_away FILE X Y VALUE: takes screenshots until the pixel is no longer
-# VALUE, for up to SETTLE_SECONDS, and prints the last value seen.
-settled_away()
-{
-    local now deadline=$((SECONDS + SETTLE_SECONDS))
-    while :; do
-        screenshot "$1"
-        now=$(pixel "$1" "$2" "$3")
-        [ "$now" != "$4" ] || [ $SECONDS -ge $deadline ] && break
-        sleep 0.2
-    done
-    echo "$now"
-}
-
 # outlined WHAT FILE X,Y...: each point shows the outline's colour.
 outlined()
 {

@@ -166,14 +166,23 @@ region()
 SETTLE_SECONDS=30
 
 # settled_pixel FILE X Y EXPECTED: takes screenshots until the pixel is
-# EXPECTED ("R G B"), for up to SETTLE_SECONDS, and prints the last value seen.
-settled_pixel()
+# EXPECTED ("R G B"), for up to SETTLE_SECONDS, and prints the last value seen;
+# settled_away FILE X Y VALUE: the same, until the pixel is no longer VALUE.
+settled_pixel() { await_pixel "$@" match; }
+settled_away()  { await_pixel "$@" differ; }
+
+await_pixel()
 {
     local now deadline=$((SECONDS + SETTLE_SECONDS))
     while :; do
         screenshot "$1"
         now=$(pixel "$1" "$2" "$3")
-        [ "$now" == "$4" ] || [ $SECONDS -ge $deadline ] && break
+        if [ "$5" == match ]; then
+            [ "$now" == "$4" ] && break
+        else
+            [ "$now" != "$4" ] && break
+        fi
+        [ $SECONDS -ge $deadline ] && break
         sleep 0.2
     done
     echo "$now"
