@@ -3,6 +3,7 @@
 
 #include "MainContentComponent.h"
 #include "StartupCheck.h"
+#include "XEventQueueWatch.h"
 
 #include <iostream>
 
@@ -28,11 +29,14 @@ public:
         mainWindow.reset (new MainWindow (getApplicationName(), screen, *this));
 
         if (auto* peer = mainWindow->getPeer(); peer == nullptr || peer->getNativeHandle() == nullptr)
-            stop ("cannot open a window on the display at " + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).quoted());
+            return stop ("cannot open a window on the display at " + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).quoted());
+
+        x_event_watch = std::make_unique<XEventQueueWatch>();
     }
 
     void shutdown() override
     {
+        x_event_watch = nullptr;
         mainWindow = nullptr;
     }
 
@@ -79,6 +83,7 @@ private:
     }
 
     std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<XEventQueueWatch> x_event_watch;
 };
 
 START_JUCE_APPLICATION (Application)
