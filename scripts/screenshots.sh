@@ -27,10 +27,12 @@ photograph() # PROGRAM SEGMENTS
         drag ${thumb[$s]} ${past_end[$s]}
     done
 
-    type_into 425 42 2000
-    click 425 72
-    sleep 1
     screenshot "docs/$program.png"
+    local untrained
+    untrained=$(region "docs/$program.png" "${TOTAL_LABEL[@]}")
+    type_into $EDITOR_X $EDITOR_Y 2000
+    click $TRAIN_X $TRAIN_Y
+    changes "docs/$program.png" "${TOTAL_LABEL[@]}" "$untrained"
     kill "$PROGRAM_PID"
     wait "$PROGRAM_PID" 2>/dev/null || true
     echo "docs/$program.png"

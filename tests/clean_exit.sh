@@ -33,17 +33,22 @@ changes "$work/trained.png" "${TOTAL_LABEL[@]}" "$untrained" || fail "the first 
 click $RESET_X $RESET_Y
 shows "$work/reset.png" "${TOTAL_LABEL[@]}" "$untrained" || fail "Reset did not bring the total back to 0"
 
-# Texts that train nothing, then a last run, so the network is trained at exit.
-# (xdotool would take a leading minus for an option of its own.)
-for text in " -3" abc 0; do
+# Texts that train nothing, then 40 epochs: the total must read what 40 epochs
+# from 0 give, as it does again after a Reset. (xdotool would take a leading
+# minus for an option of its own.)
+for text in " -3" abc 0 40; do
     type_into $EDITOR_X $EDITOR_Y "$text"
     click $TRAIN_X $TRAIN_Y
 done
-[ "$(total "$work/nothing.png")" == "$untrained" ] || fail "a count of zero or less changed the total"
+changes "$work/forty.png" "${TOTAL_LABEL[@]}" "$untrained" || fail "40 epochs after the texts that train nothing trained nothing"
+after_nothing=$(region "$work/forty.png" "${TOTAL_LABEL[@]}")
 
+click $RESET_X $RESET_Y
+shows "$work/reset_again.png" "${TOTAL_LABEL[@]}" "$untrained" || fail "the second Reset did not bring the total back to 0"
 type_into $EDITOR_X $EDITOR_Y 40
 click $TRAIN_X $TRAIN_Y
-sleep 0.3
+shows "$work/forty_again.png" "${TOTAL_LABEL[@]}" "$after_nothing" \
+    || fail "a count of zero or less changed the total: it differs from that of 40 epochs alone"
 
 close_window "$close_request"
 [ "$EXIT_STATUS" == 0 ] || fail "exit status after the close request: $EXIT_STATUS"

@@ -21,8 +21,8 @@ copy()
     find_window "$title" --pid "${pids[$1]}" || { echo "copy $1 showed no window titled $title"; exit 1; }
     windows[$1]=$WINDOW
     xdotool windowmove --sync "$WINDOW" 0 "$2"
-    sleep 0.3
     use "$1"
+    painted || { echo "copy $1 showed no paint at its new place"; exit 1; }
 }
 
 # use N: points window_driver's click, screenshot and close_window at copy N.
@@ -44,12 +44,15 @@ labels()
          "$(region "$work/screen.png" $((WINDOW_X + TOTAL_LABEL[0])) $((WINDOW_Y + TOTAL_LABEL[1])) "${TOTAL_LABEL[@]:2}")"
 }
 
-# trained N BEFORE: whether copy N's labels move away from BEFORE in time.
+# trained N BEFORE: whether both of copy N's labels, the error and the epoch
+# total, move away from BEFORE in time; each changes on every training run.
 trained()
 {
-    local deadline=$((SECONDS + SETTLE_SECONDS))
+    local deadline=$((SECONDS + SETTLE_SECONDS)) before now
+    read -r -a before <<<"$2"
     while [ $SECONDS -lt $deadline ]; do
-        [ "$(labels "$1")" != "$2" ] && return 0
+        read -r -a now <<<"$(labels "$1")"
+        [ "${now[0]}" != "${before[0]}" ] && [ "${now[1]}" != "${before[1]}" ] && return 0
         sleep 0.2
     done
     return 1

@@ -2,6 +2,11 @@
 # the end-to-end tests and the screenshot script. Coordinates are in the
 # window's content, as the program lays itself out.
 
+# How long a check waits for the screen to show what it expects: a sanitizer
+# build on a loaded machine can take many seconds to work through a hundred key
+# presses. A check that passes returns at once.
+SETTLE_SECONDS=30
+
 # Where the controls that every program shares sit.
 EDITOR_X=425 EDITOR_Y=42 TRAIN_X=425 TRAIN_Y=72
 ERROR_LABEL=(380 90 90 25) TOTAL_LABEL=(380 120 90 25)
@@ -81,9 +86,9 @@ start_program()
 }
 
 # find_window TITLE [SEARCH_OPTION...]: the visible window titled TITLE, with
-# its geometry, as start_program sets them. A window found as it is mapped can
-# still be replaced while a slow (sanitizer) build starts up, so it looks again
-# until the window it found answers.
+# its geometry, as start_program sets them, once it shows its first paint. A
+# window found as it is mapped can still be replaced while a slow (sanitizer)
+# build starts up, so it looks again until the window it found answers.
 find_window()
 {
     local title=$1 geometry
@@ -95,8 +100,9 @@ find_window()
         if [ -n "$WINDOW" ] && geometry=$(xdotool getwindowgeometry --shell "$WINDOW" 2>/dev/null); then
             eval "$geometry"
             WINDOW_X=$X WINDOW_Y=$Y WINDOW_WIDTH=$WIDTH WINDOW_HEIGHT=$HEIGHT
-            sleep 0.3 # the first paint
-            return 0
+            painted && return 0
+            echo "the window titled $title showed no paint" >&2
+            return 1
         fi
 
         sleep 0.5
@@ -106,29 +112,50 @@ find_window()
     return 1
 }
 
+# painted: whether the window shows the screen's background (240, 240, 240) in
+# its top left corner, where no control sits, within SETTLE_SECONDS. Read from
+# the whole screen: ImageMagick's shot of one window of several can wait
+# forever for an expose event that never comes.
+painted()
+{
+    local shot deadline=$((SECONDS + SETTLE_SECONDS)) found=1
+    shot=$(mktemp --suffix=.png)
+
+    while :; do
+        if timeout 10 import -window root "$shot" 2>/dev/null \
+           && [ "$(pixel "$shot" $((WINDOW_X + 2)) $((WINDOW_Y + 2)))" == "240 240 240" ]; then
+            found=0
+            break
+        fi
+        [ $SECONDS -ge $deadline ] && break
+        sleep 0.1
+    done
+
+    rm -f "$shot"
+    return $found
+}
+
+# The program takes the keys and the mouse in the order they are sent, so these
+# send and return: the caller then waits for what the program shows in the end.
+
 # press KEY [COUNT]: a key to the focused window, COUNT times.
 press()
 {
     xdotool key --delay 10 --repeat "${2:-1}" "$1"
-    sleep 0.3
 }
 
 # click X Y
 click()
 {
     xdotool mousemove --sync $((WINDOW_X + $1)) $((WINDOW_Y + $2)) click 1
-    sleep 0.2
 }
 
-# drag FROM_X FROM_Y TO_X TO_Y
+# drag FROM_X FROM_Y TO_X TO_Y: presses at FROM, passes halfway and lets go at TO.
 drag()
 {
-    xdotool mousemove --sync $((WINDOW_X + $1)) $((WINDOW_Y + $2)) mousedown 1
-    sleep 0.1
-    xdotool mousemove --sync $((WINDOW_X + ($1 + $3) / 2)) $((WINDOW_Y + ($2 + $4) / 2))
-    sleep 0.1
-    xdotool mousemove --sync $((WINDOW_X + $3)) $((WINDOW_Y + $4)) mouseup 1
-    sleep 0.3
+    xdotool mousemove --sync $((WINDOW_X + $1)) $((WINDOW_Y + $2)) mousedown 1 \
+            mousemove --sync $((WINDOW_X + ($1 + $3) / 2)) $((WINDOW_Y + ($2 + $4) / 2)) \
+            mousemove --sync $((WINDOW_X + $3)) $((WINDOW_Y + $4)) mouseup 1
 }
 
 # type_into X Y TEXT: clicks a text field, selects all it holds and types TEXT.
@@ -137,7 +164,6 @@ type_into()
     click "$1" "$2"
     xdotool key --window "$WINDOW" ctrl+a
     xdotool type --delay 20 "$3"
-    sleep 0.1
 }
 
 # screenshot FILE: the window's content as PNG.
@@ -160,10 +186,6 @@ region()
     convert "$1" -crop "$4x$5+$2+$3" +repage -depth 8 rgb:- | md5sum | cut -d ' ' -f 1
 }
 
-# How long a check waits for the screen to show what it expects: a sanitizer
-# build on a loaded machine can take many seconds to work through a hundred key
-# presses. A check that passes returns at once.
-SETTLE_SECONDS=30
 
 # settled_pixel FILE X Y EXPECTED: takes screenshots until the pixel is
 # EXPECTED ("R G B"), for up to SETTLE_SECONDS, and prints the last value seen;
