@@ -2,6 +2,7 @@
 // profile of the program that this test binary is linked with.
 
 #include "DesignedDisplay.h"
+#include "DesignedNetwork.h"
 #include "ScreenFixture.h"
 
 #include <limits>
@@ -226,6 +227,52 @@ TEST_F (Training, TrainsOnTheTenDigitsAsADisplayShowsThem)
         for (std::size_t n = 0; n < replay.neurons[layer].size(); ++n)
             EXPECT_EQ (screen.ann->neurons[layer][n].weights, replay.neurons[layer][n].weights)
                 << "layer " << layer << " neuron " << n;
+}
+
+TEST_F (Training, TrainsTheDesignedNetworkBitForBit)
+{
+    // The network the program is designed with, started from the same weights
+    // (the same seed draws them in the same order), learns beside the screen's
+    // through its own training step, on the design's digits and targets.
+    const auto design = designed_network (program_variant().name.toStdString());
+    constexpr unsigned int seed = 4711;
+
+    std::srand (seed);
+    screen.reset_ann();
+    std::srand (seed);
+    MultiLayerPerceptron designed (design.layer_sizes, designed_bias, designed_learning_rate);
+
+    // Both answer every digit alike, the screen as its sliders show the digit.
+    const auto expectTheSameAnswers = [&] (const char* when)
+    {
+        for (std::size_t digit = 0; digit < 10; ++digit)
+        {
+            showDigit (digit);
+            EXPECT_EQ (screen.ann->values.back(), designed.run (designed_pattern (digit))) << when << ", digit " << digit;
+        }
+    };
+
+    expectTheSameAnswers ("untrained");
+
+    train ("1");
+    double error = 0.0;
+
+    for (std::size_t digit = 0; digit < 10; ++digit)
+        error = error + designed.bp (designed_pattern (digit), design.targets[digit]);
+
+    EXPECT_EQ (screen.error_value.getText(), six_decimals (error / 10.0));
+    expectTheSameAnswers ("after one epoch");
+
+    ASSERT_EQ (screen.ann->neurons.size(), designed.neurons.size());
+
+    for (std::size_t layer = 1; layer < designed.neurons.size(); ++layer)
+    {
+        ASSERT_EQ (screen.ann->neurons[layer].size(), designed.neurons[layer].size()) << "layer " << layer;
+
+        for (std::size_t n = 0; n < designed.neurons[layer].size(); ++n)
+            EXPECT_EQ (screen.ann->neurons[layer][n].weights, designed.neurons[layer][n].weights)
+                << "layer " << layer << " neuron " << n;
+    }
 }
 
 TEST_F (Training, ReadsTheEpochCountLikeAtoi)

@@ -27,8 +27,10 @@ TEST_F (OneOutput, LaysOutTheRawValueAndTheDigit)
     EXPECT_EQ (panel.number_value.getText(), juce::String (OneOutputPanel::digit_of (out[0])));
 }
 
-TEST (OneOutputPanel, NamesTheDigitByTheTenthTheValueFallsIn)
+TEST_F (OneOutput, NamesTheDigitByTheTenthTheValueFallsIn)
 {
+    auto& panel = panelOf<OneOutputPanel> (screen);
+
     struct Case { double value; const char* raw; int digit; };
 
     const Case cases[] = {
@@ -37,16 +39,27 @@ TEST (OneOutputPanel, NamesTheDigitByTheTenthTheValueFallsIn)
         { 0.29999999999, "0.300000", 2 },
         { 0.1,           "0.100000", 1 }, // 10.0 * 0.1 is exactly 1 in doubles
         { 0.0,           "0.000000", 0 },
+        // The lower end of each tenth names that tenth's digit: 10.0 * 0.3 is
+        // exactly 3 in doubles, though 0.3 / 0.1 falls just short of it.
+        { 0.2, "0.200000", 2 }, { 0.3, "0.300000", 3 }, { 0.4, "0.400000", 4 }, { 0.5, "0.500000", 5 },
+        { 0.6, "0.600000", 6 }, { 0.7, "0.700000", 7 }, { 0.8, "0.800000", 8 }, { 0.9, "0.900000", 9 },
     };
 
     for (const auto& c : cases)
     {
-        EXPECT_EQ (OneOutputPanel::digit_of (c.value), c.digit) << c.value;
-        EXPECT_EQ (six_decimals (c.value), c.raw) << c.value;
+        panel.show_outputs ({ c.value });
+        EXPECT_EQ (panel.raw_value.getText(), c.raw) << c.value;
+        EXPECT_EQ (panel.number_value.getText(), juce::String (c.digit)) << c.value;
     }
 
-    for (std::size_t digit = 0; digit < 10; ++digit)
-        EXPECT_EQ (OneOutputPanel::digit_of (program_variant().training_targets[digit][0]), static_cast<int> (digit));
+    // Each digit's training target, the middle of its tenth, names that digit.
+    const double middles[] = { 0.05, 0.15, 0.25, 0.35, 0.45, 0.55, 0.65, 0.75, 0.85, 0.95 };
+
+    for (int digit = 0; digit < 10; ++digit)
+    {
+        panel.show_outputs ({ middles[digit] });
+        EXPECT_EQ (panel.number_value.getText(), juce::String (digit)) << middles[digit];
+    }
 }
 
 TEST (OneOutputPanel, TargetsAreTheWrittenMiddlesOfTheTenths)
