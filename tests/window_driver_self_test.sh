@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# The window tests' own machinery, checked the way they rely on it: a wait for
+# something the screen never shows must fail at its deadline, not pass, and
+# with_display.sh must end with the status of the command it wraps, so that a
+# program that fails fails its test.
+#
+# Usage: window_driver_self_test.sh
+set -u
+
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/window_driver.sh"
+work=$(mktemp -d)
+trap 'kill "${XVFB_PID:-}" 2>/dev/null; rm -rf "$work"' EXIT
+
+# --- with_display.sh passes the wrapped command's status on ------------------
+
+for status in 0 1 3; do
+    "$here/with_display.sh" bash -c "exit $status"
+    check "with_display.sh around a command that ends with status $status" "$status" "$?"
+done
+
+# The command runs on the display with_display.sh started for it.
+check "with_display.sh gives the command a display" 0 \
+    "$("$here/with_display.sh" bash -c 'xdpyinfo >/dev/null 2>&1; echo $?')"
+
+# --- changes and shows wait for what the screen shows, and no longer ----------
+
+start_xvfb 320x240x24 || exit 1
+export DISPLAY=$XVFB_DISPLAY
+
+# The root window of a bare X server, which nothing draws on: it never changes.
+WINDOW=root
+SETTLE_SECONDS=3
+AREA=(10 10 40 30)
+screenshot "$work/root.png"
+now=$(region "$work/root.png" "${AREA[@]}")
+
+# waits WHAT EXPECTED_STATUS FUNCTION CHECKSUM: the wait's status, and that a
+# wait which fails took its full SETTLE_SECONDS.
+waits()
+{
+    local what=$1 expected=$2 start=$SECONDS status
+    "$3" "$work/wait.png" "${AREA[@]}" "$4"
+    status=$?
+    check "$what: status" "$expected" "$status"
+
+    if [ "$expected" -ne 0 ] && [ $((SECONDS - start)) -lt $((SETTLE_SECONDS - 1)) ]; then
+        fail "$what: gave up after $((SECONDS - start)) s, before its $SETTLE_SECONDS s"
+    fi
+}
+
+waits "changes on a rectangle that never changes" 1 changes "$now"
+waits "shows of a picture that never comes" 1 shows "not-a-checksum"
+waits "shows of what is there" 0 shows "$now"
+waits "changes from what was never there" 0 changes "not-a-checksum"
+
+finish
