@@ -2,7 +2,8 @@
 # The desktop install, into a prefix of its own: each program in bin/, with a
 # menu entry that desktop-file-validate passes, whose Exec names that program
 # and whose Icon names the installed icon; and each installed program starts on
-# the display that with_display.sh gives it and ends on the close request.
+# the display that with_display.sh gives it, in a window of the class that its
+# menu entry names, and ends on the close request.
 #
 # Usage: install.sh CMAKE BUILD_DIRECTORY CLOSE_REQUEST PROGRAM...
 set -u
@@ -42,6 +43,12 @@ for program in "$@"; do
     done
 
     if start_program "$prefix/bin/$program" "$program"; then
+        # A dock groups a window under the menu entry whose StartupWMClass is
+        # the window's class, the second name of its WM_CLASS.
+        wm_class=$(xprop -id "$WINDOW" WM_CLASS | sed -nE 's/^WM_CLASS\(STRING\) = "[^"]*", "([^"]*)"$/\1/p')
+        [ -n "$wm_class" ] || fail "$program's window has no WM_CLASS"
+        check "$program.desktop's StartupWMClass, its window's class" "$wm_class" "$(key "$entry" StartupWMClass)"
+
         close_window "$close_request"
         [ "$EXIT_STATUS" == 0 ] || fail "installed $program ended with status $EXIT_STATUS"
         echo "ok: installed $program started and closed"
