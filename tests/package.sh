@@ -127,6 +127,11 @@ if [ ${#metainfo[@]} -eq 1 ] && [ -f "${metainfo[0]}" ]; then
         grep -q "<launchable type=\"desktop-id\">$program.desktop</launchable>" "${metainfo[0]}" \
             || fail "the metainfo does not launch $program.desktop"
     done
+
+    # Software centres with parental controls may hide an application that
+    # has no age rating from a learner's account; appstreamcli lets it pass.
+    grep -qE '<content_rating type="oars-1\.[01]"' "${metainfo[0]}" \
+        || fail "the metainfo has no OARS content rating"
 else
     fail "the package has no single file in /usr/share/metainfo"
 fi
