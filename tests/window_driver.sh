@@ -24,15 +24,15 @@ layout()
     esac
 }
 
-# start_xvfb SCREEN: starts an X server of its own with a screen such as
-# 1280x1024x24, on a display number that it picks itself (so that parallel
-# tests never race for one), kept from resetting between clients; sets
-# XVFB_PID and XVFB_DISPLAY (":N"), or says why not and fails.
+# start_xvfb SCREEN [XVFB_OPTION...]: starts an X server of its own with a
+# screen such as 1280x1024x24, on a display number that it picks itself (so
+# that parallel tests never race for one), kept from resetting between clients;
+# sets XVFB_PID and XVFB_DISPLAY (":N"), or says why not and fails.
 start_xvfb()
 {
     local number_file
     number_file=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "$1" "${@:2}" -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
     XVFB_PID=$!
 
     for _ in $(seq 1 100); do
@@ -49,6 +49,17 @@ start_xvfb()
         kill "$XVFB_PID" 2>/dev/null
         return 1
     fi
+}
+
+# know_window_manager_atoms: a bare X server knows none of a window manager's
+# atoms, and JUCE only uses atoms that exist: without these its windows on
+# $DISPLAY would take no close request.
+know_window_manager_atoms()
+{
+    local atom
+    for atom in WM_PROTOCOLS WM_DELETE_WINDOW WM_TAKE_FOCUS _NET_WM_PING WM_CHANGE_STATE WM_STATE _NET_WM_PID _NET_WM_NAME; do
+        xprop -root -f _GLIMT_KNOWN_ATOM 32a -set _GLIMT_KNOWN_ATOM "$atom"
+    done
 }
 
 # A test script's verdicts: check and fail count what went wrong, finish says
