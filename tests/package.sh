@@ -114,6 +114,10 @@ lintian_status=$?
 grep -v '^running with root privileges' "$work/lintian.log"
 [ $lintian_status -eq 0 ] || fail "lintian itself failed with status $lintian_status"
 grep -qE '^[EW]: ' "$work/lintian.log" && fail "lintian reports errors or warnings"
+# The programs are built as Debian builds its own: lintian reports (at info
+# level) any of the hardening it looks for that they lack, such as BIND_NOW or
+# _FORTIFY_SOURCE.
+grep -qE '^[A-Z]: glimt[^ ]*: hardening-' "$work/lintian.log" && fail "lintian finds hardening missing"
 
 metainfo=("$contents"/usr/share/metainfo/*.metainfo.xml)
 if [ ${#metainfo[@]} -eq 1 ] && [ -f "${metainfo[0]}" ]; then
