@@ -13,8 +13,8 @@ trap 'kill "${PROGRAM_PID:-}" "${XVFB_PID:-}" 2>/dev/null; rm -rf "$work"' EXIT
 
 layout "$title" || exit 2
 
-# Without the Composite extension Xvfb offers no 32-bit visual beside the
-# 16-bit ones, as a 16-bit graphics card would not.
+# Xvfb's Composite extension adds 32-bit visuals to any screen: without it, as
+# on a 16-bit graphics card, 16 bits are all there is.
 start_xvfb 1280x1024x16 -extension Composite || exit 1
 export DISPLAY=$XVFB_DISPLAY
 know_window_manager_atoms
