@@ -1,6 +1,7 @@
 // The application shell, the same for all three programs: one window whose
 // content is the trainer screen.
 
+#include "DesktopScale.h"
 #include "MainContentComponent.h"
 #include "StartupCheck.h"
 #include "XEventQueueWatch.h"
@@ -22,6 +23,9 @@ public:
         for (auto* check : { find_display_problem, find_font_problem })
             if (const auto problem = check(); problem.isNotEmpty())
                 return stop (problem);
+
+        // The window opens at the scale the desktop asks for.
+        follow_desktop_scale();
 
         // The screen is complete, sized and showing the network's first answer
         // before the window is built around it.
