@@ -7,6 +7,7 @@ source scripts/setup.sh
 install_missing "${build_packages[@]}" \
     libgtest-dev libbenchmark-dev libfann-dev libx11-dev \
     xvfb x11-utils xdotool imagemagick desktop-file-utils \
+    x11-xserver-utils xsettingsd \
     dpkg-dev file lintian appstream debootstrap debian-archive-keyring
 
 build build-test -DCMAKE_BUILD_TYPE=Release -DGLIMT_WERROR=ON

@@ -65,7 +65,7 @@ juce::String find_font_problem()
     if (juce::Font::findAllTypefaceNames().isEmpty())
         // JUCE finds the font folders through fontconfig's configuration file,
         // so a system without that file shows no font either.
-        return "cannot show any text: no font found (on Debian, install fonts-dejavu-core and fontconfig-config)";
+        return "cannot show any text: no font found (on Debian, install fonts-liberation2 and fontconfig-config)";
 
     return {};
 }

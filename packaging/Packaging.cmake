@@ -90,10 +90,13 @@ file (READ ${GLIMT_DESCRIPTION_FILE} CPACK_DEBIAN_PACKAGE_DESCRIPTION)
 # opens these at run time with dlopen(), which no tool sees: Xext always, and
 # Xcursor, Xinerama and Xrandr for the mouse pointer and the screens' layout.
 # JUCE finds its fonts by reading fontconfig's configuration file itself, and
-# a window without a font shows no text.
+# a window without a font shows no text. Its default typeface is the first of
+# Verdana, Bitstream Vera Sans, Luxi Sans, Liberation Sans and DejaVu Sans that
+# is installed: with Liberation Sans every button text stands on one line
+# (DejaVu Sans, wider, wraps "Train some more" onto two).
 set (CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set (CPACK_DEBIAN_PACKAGE_DEPENDS
-     "libxext6, libxcursor1, libxinerama1, libxrandr2, fontconfig-config, fonts-dejavu-core")
+     "libxext6, libxcursor1, libxinerama1, libxrandr2, fontconfig-config, fonts-liberation2")
 
 # Directories 0755 and files 0644 (programs 0755) whatever the umask.
 set (CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)

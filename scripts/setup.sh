@@ -29,7 +29,7 @@ install_missing()
 }
 
 # What every build needs.
-build_packages=(cmake ninja-build g++ pkg-config juce-modules-source fonts-dejavu-core)
+build_packages=(cmake ninja-build g++ pkg-config juce-modules-source fonts-liberation2)
 
 # build DIRECTORY [CMAKE_OPTION...]: configures once, then builds incrementally.
 build()

@@ -290,6 +290,16 @@ for program in "${programs[@]}"; do
         fi
     done
 
+    # With the package's fonts "Train some more" (380, 60, 90 x 25; its text
+    # 15 pixels high) stands on one line: one band of dark rows, less than two
+    # lines high, inside the button's outline.
+    read -r first last gaps <<<"$(dark_rows "$work/$program.png" 383 63 84 19)"
+    if [ "$first" != none ] && [ "$gaps" -eq 0 ] && [ $((last - first + 1)) -lt 15 ]; then
+        echo "ok: $program draws \"Train some more\" on one line, $((last - first + 1)) px high"
+    else
+        fail "$program does not draw \"Train some more\" on one line (dark rows: $first to ${last:-}, ${gaps:-} empty between)"
+    fi
+
     close_window "$close_request"
     check "$program's exit status after the close request" 0 "$EXIT_STATUS"
     PROGRAM_PID=

@@ -47,7 +47,7 @@ refuses "no server on the host" "cannot open a window: no display at \"localhost
     env DISPLAY="localhost:$free" "$binary"
 refuses "8-bit display" "cannot open a window: the display at \"$eight_bit\" has 8-bit colour, and 16-bit colour or more is needed" \
     env DISPLAY="$eight_bit" "$binary"
-refuses "no font" "cannot show any text: no font found (on Debian, install fonts-dejavu-core and fontconfig-config)" \
+refuses "no font" "cannot show any text: no font found (on Debian, install fonts-liberation2 and fontconfig-config)" \
     env JUCE_FONT_PATH="$work/no-fonts" "$binary"
 
 finish

@@ -197,6 +197,21 @@ region()
     convert "$1" -crop "$4x$5+$2+$3" +repage -depth 8 rgb:- | md5sum | cut -d ' ' -f 1
 }
 
+# dark_rows FILE X Y W H: the first and last row (from the rectangle's top)
+# holding pixels darker than mid grey, and how many rows between hold none.
+dark_rows()
+{
+    convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace Gray -threshold 50% -depth 8 txt:- \
+        | awk -F '[,:]' '/black|#000000/ { dark[$2] = 1 }
+                        END {
+                            first = -1
+                            for (y in dark) { y += 0; if (first < 0 || y < first) first = y; if (y > last) last = y }
+                            if (first < 0) { print "none"; exit }
+                            gaps = 0
+                            for (y = first; y <= last; y++) if (!(y in dark)) gaps++
+                            print first, last, gaps
+                        }'
+}
 
 # settled_pixel FILE X Y EXPECTED: takes screenshots until the pixel is
 # EXPECTED ("R G B"), for up to SETTLE_SECONDS, and prints the last value seen;

@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# A real program at the scale the desktop asks for, each way a desktop asks:
+# on a screen of its own (a fresh Xvfb through with_display.sh) per case, the
+# window opens at its designed size times the scale, centred; segment b's
+# rectangle, at its scaled place, turns red after a drag of its slider at its
+# scaled place; "Reset" is drawn as tall as the font makes it at that scale,
+# and "Train some more" stands on one line. Where a desktop sets a scale that
+# JUCE follows itself (XSETTINGS with a work area, as GNOME does) together with
+# Xft.dpi, the scale is applied once, not twice. And an Xft.dpi changed while
+# the program runs resizes its window at once, where it stands.
+#
+# Usage: desktop_scale.sh BINARY TITLE CLOSE_REQUEST
+set -u
+
+here=$(dirname "$0")
+
+# The cases: name, screen, scale expected, and how the desktop says it
+# (xrdb:DPI for Xft.dpi in the X resources, env:NAME=VALUE for the program's
+# environment, xsettings:N for an XSETTINGS manager publishing
+# Gdk/WindowScalingFactor N with the root window's _NET_WORKAREA set;
+# live:DPI for Xft.dpi set again once the window shows).
+CASES=(
+    "plain         1920x1080x24  1     -"
+    "xft-96        3840x2160x24  1     xrdb:96"
+    "xft-120       3840x2160x24  1.25  xrdb:120"
+    "xft-144       3840x2160x24  1.5   xrdb:144"
+    "xft-192       3840x2160x24  2     xrdb:192"
+    "gdk-scale-2   3840x2160x24  2     env:GDK_SCALE=2"
+    "gnome-200     3840x2160x24  2     xsettings:2 xrdb:192"
+    "live-change   3840x2160x24  1.25  xrdb:120 live:192"
+)
+
+if [ "${1:-}" != --case ]; then
+    failed=()
+    for row in "${CASES[@]}"; do
+        read -r name screen _ <<<"$row"
+        echo "--- $name"
+        GLIMT_SCREEN=$screen "$here/with_display.sh" "$0" --case "$row" "$@" || failed+=("$name")
+    done
+    echo "cases failed: ${#failed[@]} ${failed[*]}"
+    [ ${#failed[@]} -eq 0 ]
+    exit
+fi
+
+read -r name screen scale mechanisms <<<"$2"
+binary=$3 title=$4 close_request=$5
+source "$here/window_driver.sh"
+work=$(mktemp -d)
+trap 'kill "$PROGRAM_PID" "${SETTINGS_PID:-}" 2>/dev/null; rm -rf "$work"' EXIT
+layout "$title" || exit 2
+
+IFS=x read -r screen_width screen_height _ <<<"$screen"
+
+# scaled N [SCALE]: N logical pixels at the scale, rounded to the nearest
+# whole pixel with ties to even, as JUCE rounds.
+scaled() { awk -v n="$1" -v s="${2:-$scale}" 'BEGIN { printf "%.0f\n", n * s }'; }
+
+live=
+for mechanism in $mechanisms; do
+    case "$mechanism" in
+        -) ;;
+        xrdb:*) echo "Xft.dpi: ${mechanism#xrdb:}" | xrdb -nocpp -merge ;;
+        env:*) export "${mechanism#env:}" ;;
+        live:*) live=${mechanism#live:} ;;
+        xsettings:*)
+            # As GNOME sets it: the scale, and fonts at 96 dpi times the scale.
+            factor=${mechanism#xsettings:}
+            printf 'Gdk/WindowScalingFactor %s\nXft/DPI %s\n' "$factor" $((96 * factor * 1024)) >"$work/xsettingsd.conf"
+            xsettingsd -c "$work/xsettingsd.conf" 2>"$work/xsettingsd.log" &
+            SETTINGS_PID=$!
+            # It says so once it owns the settings selection.
+            deadline=$((SECONDS + SETTLE_SECONDS))
+            until grep -q 'Created window' "$work/xsettingsd.log" || [ $SECONDS -ge $deadline ]; do
+                sleep 0.1
+            done
+            grep -q 'Created window' "$work/xsettingsd.log" || { fail "xsettingsd did not start: $(cat "$work/xsettingsd.log")"; finish; exit; }
+            xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0, 0, $screen_width, $screen_height"
+            ;;
+        *) echo "unknown mechanism $mechanism" >&2; exit 2 ;;
+    esac
+done
+
+start_program "$binary" "$title" || exit 1
+
+# window_at SCALE: the window's size at SCALE, and centred on the screen
+# (JUCE centres in logical pixels, so within a pixel at the scale).
+window_at()
+{
+    local width height
+    width=$(scaled "$SCREEN_WIDTH" "$1") height=$(scaled "$SCREEN_HEIGHT" "$1")
+    check "$name: window size at scale $1" "${width}x${height}" "${WINDOW_WIDTH}x${WINDOW_HEIGHT}"
+    awk -v x="$WINDOW_X" -v y="$WINDOW_Y" -v w="$width" -v h="$height" -v sw="$screen_width" -v sh="$screen_height" -v s="$1" \
+        'BEGIN { dx = x - (sw - w) / 2; dy = y - (sh - h) / 2; exit !(dx * dx <= (s + 1) ^ 2 && dy * dy <= (s + 1) ^ 2) }' \
+        && echo "ok: $name: centred at $WINDOW_X,$WINDOW_Y" \
+        || fail "$name: window at $WINDOW_X,$WINDOW_Y is not centred for ${width}x${height} on ${screen_width}x${screen_height}"
+}
+
+window_at "$scale"
+
+# "Reset" and "Train some more" are 15 logical pixels high texts (the button
+# font, 0.6 of the 25-pixel button, at most 16). In Liberation Sans the
+# ascender and descender span 2288 of a 2048-unit em, and a capital 1409: the
+# "R" of "Reset" is 15 * 1409 / 2288 = 9.24 logical pixels tall. A text on
+# two lines would span more than the 15 of one.
+# text_lines WHAT X Y: the button at (X, Y), 90 x 25, inset by 3 logical pixels
+# so its outline is left out; checks the text's height and that it is one line.
+text_lines()
+{
+    local what=$1 file=$2 first last gaps height
+    TEXT_HEIGHT=0
+    read -r first last gaps <<<"$(dark_rows "$file" "$(scaled $(($3 + 3)))" "$(scaled $(($4 + 3)))" "$(scaled 84)" "$(scaled 19)")"
+    if [ "$first" == none ]; then
+        fail "$name: no text drawn on \"$what\""
+        return
+    fi
+    height=$((last - first + 1))
+    TEXT_HEIGHT=$height
+    awk -v h="$height" -v top="$(scaled 15)" 'BEGIN { exit !(h < top) }' \
+        && [ "$gaps" -eq 0 ] \
+        && echo "ok: $name: \"$what\" on one line, $height px high" \
+        || fail "$name: \"$what\" is not one line: its dark rows span $height px with $gaps empty rows"
+}
+
+# photograph_texts FILE SCALE: "Reset" is 9.24 logical pixels tall, within a
+# pixel, and both button texts are one line.
+photograph_texts()
+{
+    text_lines "Train some more" "$1" 380 60
+    text_lines "Reset" "$1" 290 $((RESET_Y - 12))
+    awk -v h="$TEXT_HEIGHT" -v want="$(awk -v s="$2" 'BEGIN { print 15 * 1409 / 2288 * s }')" \
+        'BEGIN { d = h - want; exit !(d * d <= 1.0) }' \
+        && echo "ok: $name: \"Reset\" is $TEXT_HEIGHT px high at scale $2" \
+        || fail "$name: \"Reset\" is $TEXT_HEIGHT px high, expected $(awk -v s="$2" 'BEGIN { printf "%.2f", 15 * 1409 / 2288 * s }') within a pixel at scale $2"
+}
+
+screenshot "$work/start.png"
+photograph_texts "$work/start.png" "$scale"
+
+# Segment b's rectangle is 192, 70, 25 x 100; its slider, beside it, is pulled
+# from its foot to the top.
+check "$name: segment b unlit at start" "230 230 230" "$(pixel "$work/start.png" "$(scaled 204)" "$(scaled 120)")"
+drag "$(scaled 207)" "$(scaled 150)" "$(scaled 207)" "$(scaled 40)"
+check "$name: segment b lit at its scaled place after the drag" "255 0 0" \
+    "$(settled_pixel "$work/dragged.png" "$(scaled 204)" "$(scaled 120)" "255 0 0")"
+
+if [ -n "$live" ]; then
+    # The desktop changes the scale: the window takes it where it stands.
+    new_scale=$(awk -v d="$live" 'BEGIN { print d / 96 }')
+    left=$WINDOW_X top=$WINDOW_Y
+    echo "Xft.dpi: $live" | xrdb -nocpp -merge
+    want="$(scaled "$SCREEN_WIDTH" "$new_scale")x$(scaled "$SCREEN_HEIGHT" "$new_scale")"
+    deadline=$((SECONDS + SETTLE_SECONDS))
+    while eval "$(xdotool getwindowgeometry --shell "$WINDOW")"; [ "${WIDTH}x${HEIGHT}" != "$want" ] && [ $SECONDS -lt $deadline ]; do
+        sleep 0.2
+    done
+    check "$name: window size after Xft.dpi $live" "$want" "${WIDTH}x${HEIGHT}"
+    awk -v a="$X,$Y" -v b="$left,$top" 'BEGIN { split(a, p, ","); split(b, q, ","); exit !((p[1] - q[1]) ^ 2 <= 1 && (p[2] - q[2]) ^ 2 <= 1) }' \
+        && echo "ok: $name: the window kept its top left corner ($X,$Y)" \
+        || fail "$name: the window moved from $left,$top to $X,$Y"
+    WINDOW_WIDTH=$WIDTH WINDOW_HEIGHT=$HEIGHT
+    scale=$new_scale
+
+    # Repainted whole at the new scale: the lit segment at its new place and
+    # the texts at their new size.
+    check "$name: segment b lit at its new place" "255 0 0" \
+        "$(settled_pixel "$work/live.png" "$(scaled 204)" "$(scaled 120)" "255 0 0")"
+    photograph_texts "$work/live.png" "$scale"
+fi
+
+close_window "$close_request"
+check "$name: exit status after the close request" 0 "$EXIT_STATUS"
+
+finish
