@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Makes docs/Glimt_*.png from the real programs: each lights a digit's segments
-# with the mouse, trains 2000 epochs and is photographed.
+# with the mouse, trains 2000 epochs and is photographed; Glimt_7to10 once more
+# on a desktop that asks for 150 % (Xft.dpi 144), as docs/Glimt_7to10-150.png.
 #   scripts/screenshots.sh [BUILD_DIRECTORY]      (build-test by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,33 +13,51 @@ fi
 
 source tests/window_driver.sh
 
+# The package's own font only, whatever else this machine has (another copy of
+# Liberation Sans draws slightly differently): the pictures show what a machine
+# with the package shows.
+export JUCE_FONT_PATH=${JUCE_FONT_PATH:-/usr/share/fonts/truetype/liberation2}
+
 # Where each segment slider's thumb rests at 0, and a point past its far end.
 declare -A thumb=( [a]="104 55" [b]="207 157" [c]="207 292" [d]="104 324" [e]="77 292" [f]="77 157" [g]="104 189" )
 declare -A past_end=( [a]="240 55" [b]="207 20" [c]="207 150" [d]="240 324" [e]="77 150" [f]="77 20" [g]="240 189" )
 
-photograph() # PROGRAM SEGMENTS
+# at N: N logical pixels of the window at the scale photographed.
+at() { awk -v n="$1" -v s="$scale" 'BEGIN { printf "%.0f\n", n * s }'; }
+
+photograph() # PROGRAM SEGMENTS [FILE]
 {
-    local program=$1 segments=$2
+    local program=$1 segments=$2 file=${3:-docs/$1.png}
     start_program "$build/${program}_artefacts/Release/$program" "$program"
 
-    local s
+    local s x0 y0 x1 y1
     for s in $(echo "$segments" | grep -o .); do
-        # shellcheck disable=SC2086
-        drag ${thumb[$s]} ${past_end[$s]}
+        read -r x0 y0 <<<"${thumb[$s]}"
+        read -r x1 y1 <<<"${past_end[$s]}"
+        drag "$(at "$x0")" "$(at "$y0")" "$(at "$x1")" "$(at "$y1")"
     done
 
-    screenshot "docs/$program.png"
-    local untrained
-    untrained=$(region "docs/$program.png" "${TOTAL_LABEL[@]}")
-    type_into $EDITOR_X $EDITOR_Y 2000
-    click $TRAIN_X $TRAIN_Y
-    changes "docs/$program.png" "${TOTAL_LABEL[@]}" "$untrained"
+    screenshot "$file"
+    local untrained n total=()
+    for n in "${TOTAL_LABEL[@]}"; do
+        total+=("$(at "$n")")
+    done
+    untrained=$(region "$file" "${total[@]}")
+    type_into "$(at $EDITOR_X)" "$(at $EDITOR_Y)" 2000
+    click "$(at $TRAIN_X)" "$(at $TRAIN_Y)"
+    changes "$file" "${total[@]}" "$untrained"
     kill "$PROGRAM_PID"
     wait "$PROGRAM_PID" 2>/dev/null || true
-    echo "docs/$program.png"
+    echo "$file"
 }
 
+scale=1
 mkdir -p docs
 photograph Glimt_7to10 abcdg  # 3
 photograph Glimt_7to7 abdeg   # 2
 photograph Glimt_7to1 abc     # 7
+
+# A desktop set to 150 %, as most desktops other than GNOME say it.
+scale=1.5
+echo "Xft.dpi: 144" | xrdb -nocpp -merge
+photograph Glimt_7to10 abcdg docs/Glimt_7to10-150.png
