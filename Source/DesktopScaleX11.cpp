@@ -69,24 +69,34 @@ namespace
                                     juce::SystemStats::getEnvironmentVariable ("GDK_DPI_SCALE", {}));
     }
 
-    // A connection of its own that hears of every change to the root window's
-    // properties, xrdb's among them, through JUCE's message loop: JUCE's own
-    // connection does not listen to the root window.
-    class ResourceWatcher : private juce::DeletedAtShutdown
+    // Follows the desktop's scale while the program runs, on a connection of
+    // its own, through JUCE's message loop: a new Xft.dpi (a property of the
+    // root window, which JUCE's connection does not listen to) sets a new
+    // global scale; a new XSETTINGS scale, which JUCE reads but applies to a
+    // window only once it moves, is applied at once.
+    class ScaleWatcher : private juce::DeletedAtShutdown,
+                         private juce::ComponentPeer::ScaleFactorListener
     {
     public:
-        ResourceWatcher()
+        ScaleWatcher()
             : display (XOpenDisplay (nullptr))
         {
             if (display == nullptr)
                 return;
 
-            XSelectInput (display, DefaultRootWindow (display), PropertyChangeMask);
+            settings_selection = XInternAtom (display, ("_XSETTINGS_S" + juce::String (DefaultScreen (display))).toRawUTF8(), False);
+            settings_property = XInternAtom (display, "_XSETTINGS_SETTINGS", False);
+            manager_message = XInternAtom (display, "MANAGER", False);
+
+            // A new settings manager announces itself to the root window's
+            // structure listeners.
+            XSelectInput (display, DefaultRootWindow (display), PropertyChangeMask | StructureNotifyMask);
+            watch_settings_manager();
             XFlush (display);
             juce::LinuxEventLoop::registerFdCallback (ConnectionNumber (display), [this] (int) { read_events(); });
         }
 
-        ~ResourceWatcher() override
+        ~ScaleWatcher() override
         {
             if (display == nullptr)
                 return;
@@ -96,24 +106,6 @@ namespace
         }
 
         Display* get() const { return display; }
-
-    private:
-        void read_events()
-        {
-            bool resources_changed = false;
-
-            while (XPending (display) > 0)
-            {
-                XEvent event;
-                XNextEvent (display, &event);
-
-                if (event.type == PropertyNotify && event.xproperty.atom == XA_RESOURCE_MANAGER)
-                    resources_changed = true;
-            }
-
-            if (resources_changed)
-                apply (global_scale_for (display));
-        }
 
         // The open windows take the new scale where they stand: JUCE works
         // out their new size, and each keeps its top left corner.
@@ -131,16 +123,89 @@ namespace
                 desktop.getComponent (i)->repaint();
         }
 
-        Display* display;
+    private:
+        void watch_settings_manager()
+        {
+            // (JUCE's X error handler, in place by now, ignores a manager
+            // window that vanished meanwhile.)
+            if (const auto manager = XGetSelectionOwner (display, settings_selection); manager != None)
+                XSelectInput (display, manager, PropertyChangeMask);
+        }
 
-        JUCE_DECLARE_NON_COPYABLE (ResourceWatcher)
+        void read_events()
+        {
+            bool resources_changed = false, settings_changed = false;
+
+            while (XPending (display) > 0)
+            {
+                XEvent event;
+                XNextEvent (display, &event);
+
+                if (event.type == PropertyNotify && event.xproperty.atom == XA_RESOURCE_MANAGER)
+                    resources_changed = true;
+                else if (event.type == PropertyNotify && event.xproperty.atom == settings_property)
+                    settings_changed = true;
+                else if (event.type == ClientMessage && event.xclient.message_type == manager_message
+                         && static_cast<Atom> (event.xclient.data.l[1]) == settings_selection)
+                    watch_settings_manager();
+            }
+
+            if (resources_changed)
+                apply (global_scale_for (display));
+
+            if (settings_changed)
+                remeasure_windows();
+        }
+
+        // JUCE has the new settings once its own connection has read the
+        // change, which the server sends it before anything asked for after
+        // it: a configure notice sent to each window now makes JUCE measure
+        // the window again, with the new settings, as when it moves.
+        void remeasure_windows()
+        {
+            for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+            {
+                auto* peer = juce::ComponentPeer::getPeer (i);
+                const auto window = reinterpret_cast<::Window> (peer->getNativeHandle());
+
+                if (window == None)
+                    continue;
+
+                peer->addScaleFactorListener (this);
+
+                XEvent notice {};
+                notice.xconfigure.type = ConfigureNotify;
+                notice.xconfigure.display = display;
+                notice.xconfigure.event = window;
+                notice.xconfigure.window = window;
+                XSendEvent (display, window, False, StructureNotifyMask, &notice);
+            }
+
+            XFlush (display);
+        }
+
+        // JUCE now scales the window by a new factor of its own: the global
+        // scale follows, so that the desktop's scale is applied once.
+        void nativeScaleFactorChanged (double) override
+        {
+            apply (global_scale_for (display));
+        }
+
+        Display* display;
+        Atom settings_selection = None, settings_property = None, manager_message = None;
+
+        JUCE_DECLARE_NON_COPYABLE (ScaleWatcher)
     };
 }
 
 void follow_desktop_scale()
 {
+    // JUCE's own connection first, with its X error handler, which ignores
+    // errors such as a window that vanished before a request reached it.
+    juce::Desktop::getInstance().getDisplays();
+
     // Lives until JUCE shuts down, with the message loop it listens through.
-    auto* watcher = new ResourceWatcher();
+    auto* watcher = new ScaleWatcher();
 
     if (watcher->get() != nullptr)
         juce::Desktop::getInstance().setGlobalScaleFactor (global_scale_for (watcher->get()));

@@ -18,7 +18,8 @@ here=$(dirname "$0")
 # (xrdb:DPI for Xft.dpi in the X resources, env:NAME=VALUE for the program's
 # environment, xsettings:N for an XSETTINGS manager publishing
 # Gdk/WindowScalingFactor N with the root window's _NET_WORKAREA set;
-# live:DPI for Xft.dpi set again once the window shows).
+# live:xrdb:DPI or live:xsettings:N for a new Xft.dpi or XSETTINGS scale once
+# the window shows).
 CASES=(
     "plain         1920x1080x24  1     -"
     "xft-96        3840x2160x24  1     xrdb:96"
@@ -27,7 +28,8 @@ CASES=(
     "xft-192       3840x2160x24  2     xrdb:192"
     "gdk-scale-2   3840x2160x24  2     env:GDK_SCALE=2"
     "gnome-200     3840x2160x24  2     xsettings:2 xrdb:192"
-    "live-change   3840x2160x24  1.25  xrdb:120 live:192"
+    "xft-live      3840x2160x24  1.25  xrdb:120 live:xrdb:192"
+    "gnome-live    3840x2160x24  1.5   xrdb:144 xsettings:1 live:xsettings:2"
 )
 
 if [ "${1:-}" != --case ]; then
@@ -55,6 +57,13 @@ IFS=x read -r screen_width screen_height _ <<<"$screen"
 # whole pixel with ties to even, as JUCE rounds.
 scaled() { awk -v n="$1" -v s="${2:-$scale}" 'BEGIN { printf "%.0f\n", n * s }'; }
 
+# settings_conf N: xsettingsd's settings as GNOME sets them for a scale of N:
+# the scale, and fonts at 96 dpi times the scale.
+settings_conf()
+{
+    printf 'Gdk/WindowScalingFactor %s\nXft/DPI %s\n' "$1" $((96 * $1 * 1024)) >"$work/xsettingsd.conf"
+}
+
 live=
 for mechanism in $mechanisms; do
     case "$mechanism" in
@@ -63,9 +72,7 @@ for mechanism in $mechanisms; do
         env:*) export "${mechanism#env:}" ;;
         live:*) live=${mechanism#live:} ;;
         xsettings:*)
-            # As GNOME sets it: the scale, and fonts at 96 dpi times the scale.
-            factor=${mechanism#xsettings:}
-            printf 'Gdk/WindowScalingFactor %s\nXft/DPI %s\n' "$factor" $((96 * factor * 1024)) >"$work/xsettingsd.conf"
+            settings_conf "${mechanism#xsettings:}"
             xsettingsd -c "$work/xsettingsd.conf" 2>"$work/xsettingsd.log" &
             SETTINGS_PID=$!
             # It says so once it owns the settings selection.
@@ -145,15 +152,22 @@ check "$name: segment b lit at its scaled place after the drag" "255 0 0" \
 
 if [ -n "$live" ]; then
     # The desktop changes the scale: the window takes it where it stands.
-    new_scale=$(awk -v d="$live" 'BEGIN { print d / 96 }')
     left=$WINDOW_X top=$WINDOW_Y
-    echo "Xft.dpi: $live" | xrdb -nocpp -merge
+    case "$live" in
+        xrdb:*)
+            new_scale=$(awk -v d="${live#xrdb:}" 'BEGIN { print d / 96 }')
+            echo "Xft.dpi: ${live#xrdb:}" | xrdb -nocpp -merge ;;
+        xsettings:*)
+            new_scale=${live#xsettings:}
+            settings_conf "$new_scale"
+            kill -HUP "$SETTINGS_PID" ;;
+    esac
     want="$(scaled "$SCREEN_WIDTH" "$new_scale")x$(scaled "$SCREEN_HEIGHT" "$new_scale")"
     deadline=$((SECONDS + SETTLE_SECONDS))
     while eval "$(xdotool getwindowgeometry --shell "$WINDOW")"; [ "${WIDTH}x${HEIGHT}" != "$want" ] && [ $SECONDS -lt $deadline ]; do
         sleep 0.2
     done
-    check "$name: window size after Xft.dpi $live" "$want" "${WIDTH}x${HEIGHT}"
+    check "$name: window size after $live" "$want" "${WIDTH}x${HEIGHT}"
     awk -v a="$X,$Y" -v b="$left,$top" 'BEGIN { split(a, p, ","); split(b, q, ","); exit !((p[1] - q[1]) ^ 2 <= 1 && (p[2] - q[2]) ^ 2 <= 1) }' \
         && echo "ok: $name: the window kept its top left corner ($X,$Y)" \
         || fail "$name: the window moved from $left,$top to $X,$Y"
