@@ -22,6 +22,6 @@ float choose_global_scale (double juce_scale, const juce::String& xft_dpi,
 
 // Sets JUCE's global scale factor to what the desktop asks for; called once,
 // before the first window is built. From then on, a scale that the desktop
-// changes in its X resources is applied to the open windows at once, which
-// keep their top left corner.
+// changes (in its X resources or through XSETTINGS) is applied to the open
+// windows at once, which keep their top left corner.
 void follow_desktop_scale();

@@ -7,8 +7,6 @@
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
 
-#include <cstdlib>
-
 namespace
 {
     // The X resources that the desktop keeps on the root window (xrdb), as
@@ -40,7 +38,7 @@ namespace
                 XrmValue value {};
 
                 if (XrmGetResource (database, "Xft.dpi", "Xft.Dpi", &value_type, &value) && value.addr != nullptr)
-                    dpi = juce::String (juce::CharPointer_UTF8 (value.addr), value.size).trimCharactersAtEnd (juce::String::charToString (0));
+                    dpi = juce::String::fromUTF8 (value.addr);
 
                 XrmDestroyDatabase (database);
             }
