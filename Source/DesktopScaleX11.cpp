@@ -60,9 +60,9 @@ namespace
         return 1.0;
     }
 
-    float global_scale_for (Display* display)
+    float global_scale_for (const juce::String& xft_dpi)
     {
-        return choose_global_scale (juce_own_scale(), read_xft_dpi (display),
+        return choose_global_scale (juce_own_scale(), xft_dpi,
                                     juce::SystemStats::getEnvironmentVariable ("GDK_SCALE", {}),
                                     juce::SystemStats::getEnvironmentVariable ("GDK_DPI_SCALE", {}));
     }
@@ -90,7 +90,7 @@ namespace
             // structure listeners.
             XSelectInput (display, DefaultRootWindow (display), PropertyChangeMask | StructureNotifyMask);
             watch_settings_manager();
-            XFlush (display);
+            xft_dpi = read_xft_dpi (display);
             juce::LinuxEventLoop::registerFdCallback (ConnectionNumber (display), [this] (int) { read_events(); });
         }
 
@@ -103,7 +103,10 @@ namespace
             XCloseDisplay (display);
         }
 
-        Display* get() const { return display; }
+        bool is_connected() const { return display != nullptr; }
+
+        // The global scale for what the desktop says now.
+        float global_scale() const { return global_scale_for (xft_dpi); }
 
         // The open windows take the new scale where they stand: JUCE works
         // out their new size, and each keeps its top left corner.
@@ -132,27 +135,36 @@ namespace
 
         void read_events()
         {
-            bool resources_changed = false, settings_changed = false;
-
+            // The round trips below read any events that arrive meanwhile into
+            // Xlib's queue, where the socket no longer announces them: they
+            // are handled here too, before the message loop sleeps again.
             while (XPending (display) > 0)
             {
-                XEvent event;
-                XNextEvent (display, &event);
+                bool resources_changed = false, settings_changed = false;
 
-                if (event.type == PropertyNotify && event.xproperty.atom == XA_RESOURCE_MANAGER)
-                    resources_changed = true;
-                else if (event.type == PropertyNotify && event.xproperty.atom == settings_property)
-                    settings_changed = true;
-                else if (event.type == ClientMessage && event.xclient.message_type == manager_message
-                         && static_cast<Atom> (event.xclient.data.l[1]) == settings_selection)
-                    watch_settings_manager();
+                while (XPending (display) > 0)
+                {
+                    XEvent event;
+                    XNextEvent (display, &event);
+
+                    if (event.type == PropertyNotify && event.xproperty.atom == XA_RESOURCE_MANAGER)
+                        resources_changed = true;
+                    else if (event.type == PropertyNotify && event.xproperty.atom == settings_property)
+                        settings_changed = true;
+                    else if (event.type == ClientMessage && event.xclient.message_type == manager_message
+                             && static_cast<Atom> (event.xclient.data.l[1]) == settings_selection)
+                        watch_settings_manager();
+                }
+
+                if (resources_changed)
+                {
+                    xft_dpi = read_xft_dpi (display);
+                    apply (global_scale());
+                }
+
+                if (settings_changed)
+                    remeasure_windows();
             }
-
-            if (resources_changed)
-                apply (global_scale_for (display));
-
-            if (settings_changed)
-                remeasure_windows();
         }
 
         // JUCE has the new settings once its own connection has read the
@@ -186,10 +198,11 @@ namespace
         // scale follows, so that the desktop's scale is applied once.
         void nativeScaleFactorChanged (double) override
         {
-            apply (global_scale_for (display));
+            apply (global_scale());
         }
 
         Display* display;
+        juce::String xft_dpi; // as the X resources gave it when they last changed
         Atom settings_selection = None, settings_property = None, manager_message = None;
 
         JUCE_DECLARE_NON_COPYABLE (ScaleWatcher)
@@ -205,6 +218,6 @@ void follow_desktop_scale()
     // Lives until JUCE shuts down, with the message loop it listens through.
     auto* watcher = new ScaleWatcher();
 
-    if (watcher->get() != nullptr)
-        juce::Desktop::getInstance().setGlobalScaleFactor (global_scale_for (watcher->get()));
+    if (watcher->is_connected())
+        juce::Desktop::getInstance().setGlobalScaleFactor (watcher->global_scale());
 }
