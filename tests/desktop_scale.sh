@@ -6,8 +6,9 @@
 # scaled place; "Reset" is drawn as tall as the font makes it at that scale,
 # and "Train some more" stands on one line. Where a desktop sets a scale that
 # JUCE follows itself (XSETTINGS with a work area, as GNOME does) together with
-# Xft.dpi, the scale is applied once, not twice. And an Xft.dpi changed while
-# the program runs resizes its window at once, where it stands.
+# Xft.dpi, the scale is applied once, not twice. And a scale changed while the
+# program runs, as Xft.dpi or through XSETTINGS, resizes its window at once,
+# where it stands, and is applied once there too.
 #
 # Usage: desktop_scale.sh BINARY TITLE CLOSE_REQUEST
 set -u
@@ -48,7 +49,7 @@ read -r name screen scale mechanisms <<<"$2"
 binary=$3 title=$4 close_request=$5
 source "$here/window_driver.sh"
 work=$(mktemp -d)
-trap 'kill "$PROGRAM_PID" "${SETTINGS_PID:-}" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill "${PROGRAM_PID:-}" "${SETTINGS_PID:-}" 2>/dev/null; rm -rf "$work"' EXIT
 layout "$title" || exit 2
 
 IFS=x read -r screen_width screen_height _ <<<"$screen"
