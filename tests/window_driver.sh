@@ -30,13 +30,13 @@ layout()
 # sets XVFB_PID and XVFB_DISPLAY (":N"), or says why not and fails.
 start_xvfb()
 {
-    local number_file
-    number_file=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 "$1" "${@:2}" -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>&1 &
+    local number_file log deadline=$((SECONDS + SETTLE_SECONDS))
+    number_file=$(mktemp) log=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 "$1" "${@:2}" -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>"$log" &
     XVFB_PID=$!
 
-    for _ in $(seq 1 100); do
-        [ -s "$number_file" ] && break
+    # A busy machine can take seconds to start a server with a large screen.
+    while [ ! -s "$number_file" ] && [ $SECONDS -lt $deadline ]; do
         kill -0 "$XVFB_PID" 2>/dev/null || break
         sleep 0.05
     done
@@ -45,10 +45,12 @@ start_xvfb()
     rm -f "$number_file"
 
     if [ "$XVFB_DISPLAY" == ":" ]; then
-        echo "Xvfb gave no display number" >&2
+        echo "Xvfb gave no display number; it said: $(tail -n 3 "$log")" >&2
         kill "$XVFB_PID" 2>/dev/null
+        rm -f "$log"
         return 1
     fi
+    rm -f "$log"
 }
 
 # know_window_manager_atoms: a bare X server knows none of a window manager's
