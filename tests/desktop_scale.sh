@@ -129,8 +129,21 @@ text_lines()
         || fail "$name: \"$what\" is not one line: its dark rows span $height px with $gaps empty rows"
 }
 
+# sharpness FILE X Y W H: how many of the rectangle's pixels are edge grey
+# (40 to 200 of 255) for each one darker than mid grey.
+sharpness()
+{
+    convert "$1" -crop "$4x$5+$2+$3" +repage -colorspace Gray -depth 8 txt:- \
+        | awk -F '[()]' 'NR > 1 { v = $2 + 0; if (v < 128) dark++; if (v >= 40 && v <= 200) edge++ }
+                         END { printf "%.2f\n", dark ? edge / dark : 99 }'
+}
+
 # photograph_texts FILE SCALE: "Reset" is 9.24 logical pixels tall, within a
-# pixel, and both button texts are one line.
+# pixel, and both button texts are one line. From scale 2, "Reset" is drawn at
+# the screen's resolution: text drawn sharp has an edge about one device pixel
+# wide, so its edge pixels grow with the scale and its inner ones with the
+# square of it; at 1x "Reset" has 1.2 edge pixels for each dark one, at 2x
+# about 0.6, and a 1x picture enlarged keeps 1.2 or more (blurred, 1.8).
 photograph_texts()
 {
     text_lines "Train some more" "$1" 380 60
@@ -139,6 +152,14 @@ photograph_texts()
         'BEGIN { d = h - want; exit !(d * d <= 1.0) }' \
         && echo "ok: $name: \"Reset\" is $TEXT_HEIGHT px high at scale $2" \
         || fail "$name: \"Reset\" is $TEXT_HEIGHT px high, expected $(awk -v s="$2" 'BEGIN { printf "%.2f", 15 * 1409 / 2288 * s }') within a pixel at scale $2"
+
+    if awk -v s="$2" 'BEGIN { exit !(s >= 2) }'; then
+        local ratio
+        ratio=$(sharpness "$1" "$(scaled 293 "$2")" "$(scaled $((RESET_Y - 9)) "$2")" "$(scaled 84 "$2")" "$(scaled 19 "$2")")
+        awk -v r="$ratio" 'BEGIN { exit !(r < 1.0) }' \
+            && echo "ok: $name: \"Reset\" drawn sharp at scale $2 ($ratio edge pixels per dark one)" \
+            || fail "$name: \"Reset\" is not drawn at the screen's resolution: $ratio edge pixels per dark one at scale $2"
+    fi
 }
 
 screenshot "$work/start.png"
