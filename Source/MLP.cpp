@@ -6,9 +6,9 @@
 #include <iostream>
 #include <utility>
 
-double weight_from_rand (int r)
+double weight_from_rand (int r, int rand_max)
 {
-    return (2.0 * r) / 2147483647 - 1.0;
+    return (2.0 * r) / rand_max - 1.0;
 }
 
 double frand()

@@ -7,14 +7,16 @@
 
 #pragma once
 
+#include <cstdlib>
 #include <vector>
 
 // One pseudo-random weight in [-1.0, 1.0], drawn with rand(). Never seeds.
 double frand();
 
-// The weight that frand() makes of one rand() result r in [0, 2147483647]:
-// r = 0 gives -1.0 and r = 2147483647 gives 1.0.
-double weight_from_rand (int r);
+// The weight that frand() makes of one rand() result r in [0, rand_max], where
+// rand_max is the largest value rand() returns (2147483647 with glibc, 32767 on
+// Windows): r = 0 gives -1.0 and r = rand_max gives 1.0.
+double weight_from_rand (int r, int rand_max = RAND_MAX);
 
 class Perceptron
 {

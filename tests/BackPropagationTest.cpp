@@ -61,7 +61,7 @@ namespace
                         std::vector<double> neuron;
 
                         for (int k = 0; k <= layers[i - 1]; ++k)
-                            neuron.push_back ((2.0 * std::rand()) / 2147483647 - 1.0);
+                            neuron.push_back ((2.0 * std::rand()) / RAND_MAX - 1.0);
 
                         w[i].push_back (neuron);
                     }

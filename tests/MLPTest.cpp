@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -47,17 +48,49 @@ namespace
 
 TEST (Frand, MapsRandResultsOntoMinusOneToOne)
 {
-    struct Case { int r; double expected; };
+    struct Case { int r, randMax; double expected; };
 
     const Case cases[] = {
-        { 0,          -1.0 },
+        // glibc's rand() goes up to 2^31 - 1.
+        { 0,          2147483647, -1.0 },
         // 2^31 / (2^31 - 1) rounds to 1 + 2^-31 + 2^-62 ...; minus 1 leaves 4.656612873077393e-10.
-        { 1073741824, 4.656612873077393e-10 },
-        { 2147483647, 1.0 },
+        { 1073741824, 2147483647, 4.656612873077393e-10 },
+        { 2147483647, 2147483647, 1.0 },
+        // Windows' rand() goes up to 2^15 - 1.
+        { 0,          32767,      -1.0 },
+        // 2^15 / (2^15 - 1) rounds to the double nearest 1 + 2^-15 + 2^-30 ...; minus 1
+        // leaves 3.0518509475996325e-05.
+        { 16384,      32767,      3.0518509475996325e-05 },
+        { 32767,      32767,      1.0 },
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (weight_from_rand (c.r), c.expected) << "r = " << c.r;
+        EXPECT_EQ (weight_from_rand (c.r, c.randMax), c.expected) << "r = " << c.r << " of " << c.randMax;
+}
+
+TEST (Frand, SpreadsOverTheWholeRangeWithThisPlatformsRand)
+{
+    // rand() here returns at most RAND_MAX; a weight made with another platform's
+    // largest value would crowd at one end (or leave the range).
+    EXPECT_EQ (weight_from_rand (0), -1.0);
+    EXPECT_EQ (weight_from_rand (RAND_MAX), 1.0);
+
+    std::srand (2);
+    double lowest = 1.0, highest = -1.0;
+
+    for (int i = 0; i < 1000; ++i)
+    {
+        const auto w = frand();
+        lowest = std::min (lowest, w);
+        highest = std::max (highest, w);
+    }
+
+    // A thousand uniform draws all above -0.9 (or all below 0.9) happen with
+    // probability 0.95^1000, about 5e-23.
+    EXPECT_LT (lowest, -0.9);
+    EXPECT_GT (highest, 0.9);
+    EXPECT_GE (lowest, -1.0);
+    EXPECT_LE (highest, 1.0);
 }
 
 TEST (Frand, DrawsOneRandResultPerCall)
