@@ -4,7 +4,7 @@
 #include "DesktopScale.h"
 #include "MainContentComponent.h"
 #include "StartupCheck.h"
-#include "XEventQueueWatch.h"
+#include "WindowSupport.h"
 
 #include <iostream>
 
@@ -35,12 +35,12 @@ public:
         if (auto* peer = mainWindow->getPeer(); peer == nullptr || peer->getNativeHandle() == nullptr)
             return stop ("cannot open a window on the display at " + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).quoted());
 
-        x_event_watch = std::make_unique<XEventQueueWatch>();
+        window_support = support_window();
     }
 
     void shutdown() override
     {
-        x_event_watch = nullptr;
+        window_support = nullptr;
         mainWindow = nullptr;
     }
 
@@ -87,7 +87,7 @@ private:
     }
 
     std::unique_ptr<MainWindow> mainWindow;
-    std::unique_ptr<XEventQueueWatch> x_event_watch;
+    std::unique_ptr<WindowSupport> window_support;
 };
 
 START_JUCE_APPLICATION (Application)

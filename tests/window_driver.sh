@@ -290,3 +290,28 @@ close_window()
     kill "$PROGRAM_PID" 2>/dev/null
     EXIT_STATUS=hung
 }
+
+# text_in FILE X Y W H: the one line of text that OCR (tesseract) reads in that
+# rectangle of the picture, enlarged four times first. For texts whose glyphs
+# differ between systems (Wine draws with fonts of its own).
+text_in()
+{
+    convert "$1" -crop "$4x$5+$2+$3" +repage -resize 400% -colorspace gray "$1.text.png"
+    tesseract "$1.text.png" - --psm 7 2>/dev/null | tr -d '\n\f' | sed 's/[[:space:]]*$//'
+}
+
+# settled_text FILE X Y W H PATTERN: takes screenshots until the text read in
+# that rectangle matches the extended regular expression PATTERN, for up to
+# SETTLE_SECONDS, and prints the last text read.
+settled_text()
+{
+    local now deadline=$((SECONDS + SETTLE_SECONDS))
+    while :; do
+        screenshot "$1"
+        now=$(text_in "$1" "$2" "$3" "$4" "$5")
+        [[ "$now" =~ $6 ]] && break
+        [ $SECONDS -ge $deadline ] && break
+        sleep 0.2
+    done
+    echo "$now"
+}

@@ -1,0 +1,64 @@
+// The Windows desktop's side of the programs: the start-up checks, and the
+// repaint pump that Wine needs.
+
+#include "DesktopScale.h"
+#include "StartupCheck.h"
+#include "WindowSupport.h"
+
+#include <windows.h>
+
+namespace
+{
+    // Wine's ntdll, unlike Windows' own, exports its version.
+    bool running_under_wine()
+    {
+        const auto ntdll = GetModuleHandleW (L"ntdll.dll");
+        return ntdll != nullptr && GetProcAddress (ntdll, "wine_get_version") != nullptr;
+    }
+
+    // JUCE hands a window's repaints to Windows only on a vertical blank, which it
+    // waits for with DXGI's IDXGIOutput::WaitForVBlank. Wine does not implement
+    // that call, so there nothing after the first paint would ever show: this
+    // hands the repaints over sixty times a second instead.
+    class RepaintPump : public WindowSupport,
+                        private juce::Timer
+    {
+    public:
+        RepaintPump()   { startTimerHz (60); }
+
+    private:
+        void timerCallback() override
+        {
+            for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
+                if (auto* peer = juce::ComponentPeer::getPeer (i))
+                    peer->performAnyPendingRepaintsNow();
+        }
+    };
+}
+
+juce::String find_display_problem()
+{
+    // A Windows program always has the desktop of the session it runs in.
+    return {};
+}
+
+juce::String find_font_problem()
+{
+    if (juce::Font::findAllTypefaceNames().isEmpty())
+        return "cannot show any text: no font found";
+
+    return {};
+}
+
+void follow_desktop_scale()
+{
+    // JUCE takes each monitor's scale from Windows itself, and follows changes.
+}
+
+std::unique_ptr<WindowSupport> support_window()
+{
+    if (running_under_wine())
+        return std::make_unique<RepaintPump>();
+
+    return {};
+}

@@ -1,0 +1,42 @@
+# The Windows installer and the portable zip, made by CPack:
+#   cmake --build build-windows --target package     (or ./run.sh --windows)
+# writes build-windows/glimt-<version>-win64.exe (NSIS) and
+# build-windows/glimt-<version>-win64.zip (a folder with the three programs).
+
+# The programs side by side in the installation folder, with the licence. (Their
+# icons are inside them: the icon files JUCE names as resources stay out.)
+set_property (TARGET ${GLIMT_PROGRAMS} PROPERTY RESOURCE)
+install (TARGETS ${GLIMT_PROGRAMS} RUNTIME DESTINATION .)
+install (FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+
+set (CPACK_GENERATOR NSIS ZIP)
+set (CPACK_PACKAGE_NAME Glimt)
+set (CPACK_PACKAGE_VENDOR "Glimt developers")
+set (CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set (CPACK_PACKAGE_DESCRIPTION_SUMMARY "Glimt: watch a small neural network learn to read a seven-segment digit")
+set (CPACK_PACKAGE_FILE_NAME glimt-${PROJECT_VERSION}-win64)
+set (CPACK_PACKAGE_INSTALL_DIRECTORY Glimt)
+set (CPACK_PACKAGE_INSTALL_REGISTRY_KEY Glimt)
+set (CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set (CPACK_STRIP_FILES ON)
+
+# The Start-menu folder "Glimt" with one entry per program.
+set (CPACK_PACKAGE_EXECUTABLES
+    Glimt_7to10 "Glimt 7 to 10"
+    Glimt_7to7  "Glimt 7 to 7"
+    Glimt_7to1  "Glimt 7 to 1")
+
+# NSIS: per machine into C:\Program Files\Glimt, 64-bit (the template in this
+# folder), with the Glimt icon.
+set (CPACK_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_MODULE_PATH})
+set (CPACK_NSIS_INSTALL_ROOT "$PROGRAMFILES64")
+set (CPACK_NSIS_PACKAGE_NAME Glimt)
+set (CPACK_NSIS_DISPLAY_NAME Glimt)
+set (CPACK_NSIS_EXECUTABLES_DIRECTORY .)
+set (CPACK_NSIS_INSTALLED_ICON_NAME Glimt_7to10.exe)
+set (CPACK_NSIS_MUI_ICON ${GLIMT_ICON})
+set (CPACK_NSIS_MUI_UNIICON ${GLIMT_ICON})
+set (CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
+set (CPACK_NSIS_MODIFY_PATH OFF)
+
+include (CPack)

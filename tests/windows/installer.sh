@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The Windows installer under Wine, as a school's administrator uses it: a
+# silent install (/S) puts the three programs into C:\Program Files\Glimt, a
+# Start-menu folder "Glimt" with an entry for each, and an entry in Add/Remove
+# Programs; an installed program starts and closes with status 0; a silent
+# uninstall leaves no file, shortcut or registry key behind.
+#
+# Usage: installer.sh PREFIX_TEMPLATE INSTALLER.exe VERSION CLOSE_REQUEST
+set -u
+
+template=$1 installer=$2 version=$3 close_request=$4
+source "$(dirname "$0")/../window_driver.sh"
+source "$(dirname "$0")/wine.sh"
+use_wine_prefix "$template" || exit 1
+trap 'kill "${PROGRAM_PID:-}" 2>/dev/null; end_wine' EXIT
+
+programs=(Glimt_7to10 Glimt_7to7 Glimt_7to1)
+entries=("Glimt 7 to 10" "Glimt 7 to 7" "Glimt 7 to 1")
+folder="$WINEPREFIX/drive_c/Program Files/Glimt"
+menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Glimt"
+uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Glimt'
+
+# registry_value KEY NAME: the value as reg.exe shows it, or nothing.
+registry_value()
+{
+    wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' \
+        | sed -n "s/^[[:space:]]*$2[[:space:]]\{1,\}REG_[A-Z_]*[[:space:]]\{1,\}//p"
+}
+
+# Wine's server ends once every program of the prefix has, the uninstaller's
+# copy of itself included.
+wine "$installer" /S
+check "installer exit status" 0 "$?"
+wineserver -w
+
+for program in "${programs[@]}"; do
+    [ -f "$folder/$program.exe" ] && echo "ok: $program.exe installed" || fail "$program.exe not in C:\\Program Files\\Glimt"
+done
+[ -f "$folder/Uninstall.exe" ] && echo "ok: uninstaller installed" || fail "no Uninstall.exe"
+
+for i in "${!programs[@]}"; do
+    shortcut="$menu/${entries[$i]}.lnk"
+    if [ -f "$shortcut" ]; then
+        grep -aq "${programs[$i]}.exe" "$shortcut" && echo "ok: Start menu: ${entries[$i]}" \
+            || fail "Start-menu entry ${entries[$i]} does not start ${programs[$i]}.exe"
+    else
+        fail "no Start-menu entry ${entries[$i]}"
+    fi
+done
+
+check "Add/Remove name" "Glimt" "$(registry_value "$uninstall_key" DisplayName)"
+check "Add/Remove version" "$version" "$(registry_value "$uninstall_key" DisplayVersion)"
+check "Add/Remove publisher" "Glimt developers" "$(registry_value "$uninstall_key" Publisher)"
+check "Add/Remove uninstall command" '"C:\Program Files\Glimt\Uninstall.exe"' "$(registry_value "$uninstall_key" UninstallString)"
+
+# An installed program, started from where the installer put it.
+wine "C:\\Program Files\\Glimt\\Glimt_7to1.exe" &
+PROGRAM_PID=$!
+if find_window Glimt_7to1 --pid "$PROGRAM_PID"; then
+    echo "ok: the installed Glimt_7to1 shows its window"
+    close_window "$close_request"
+    check "installed program's exit status after the close request" 0 "$EXIT_STATUS"
+else
+    fail "the installed Glimt_7to1 showed no window"
+fi
+wineserver -w
+
+wine "C:\\Program Files\\Glimt\\Uninstall.exe" /S
+check "uninstaller exit status" 0 "$?"
+wineserver -w
+
+[ ! -e "$folder" ] && echo "ok: C:\\Program Files\\Glimt removed" \
+    || fail "left behind in C:\\Program Files\\Glimt: $(ls -A "$folder" | tr '\n' ' ')"
+[ ! -e "$menu" ] && echo "ok: Start-menu folder removed" \
+    || fail "left behind in the Start menu: $(ls -A "$menu" | tr '\n' ' ')"
+left=$(find "$WINEPREFIX/drive_c" -iname '*glimt*' 2>/dev/null)
+check "no file or shortcut named Glimt left" "" "$left"
+wine reg query "$uninstall_key" >/dev/null 2>&1 && fail "the Add/Remove entry is still there" || echo "ok: Add/Remove entry removed"
+wine reg query 'HKLM\Software\Glimt developers' >/dev/null 2>&1 && fail "HKLM\\Software\\Glimt developers is still there" \
+    || echo "ok: no Glimt developers key left"
+
+finish

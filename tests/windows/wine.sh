@@ -1,0 +1,34 @@
+# Sourced by the Windows tests: Wine as they run it. Quiet, with the offers to
+# install Mono and Gecko declined and without Wine's menu builder, which would
+# write desktop entries for installed programs into this machine's menus.
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+
+# use_wine_prefix TEMPLATE: a private Wine prefix copied from TEMPLATE (made by
+# wine_prefix.sh), so that tests running at once share no Wine server; sets
+# WINEPREFIX. The copy links the template's files rather than copying them,
+# all but the registry, which Wine rewrites. end_wine stops its Wine server and
+# removes it.
+use_wine_prefix()
+{
+    if [ ! -f "$1/system.reg" ]; then
+        echo "no Wine prefix at $1 (wine_prefix.sh makes it)" >&2
+        return 1
+    fi
+
+    WINE_WORK=$(mktemp -d)
+    cp -al "$1" "$WINE_WORK/prefix" || return 1
+    local registry
+    for registry in "$1"/*.reg; do
+        cp --remove-destination "$registry" "$WINE_WORK/prefix/"
+    done
+    export WINEPREFIX=$WINE_WORK/prefix
+}
+
+end_wine()
+{
+    [ -n "${WINE_WORK:-}" ] || return 0
+    wineserver -k 2>/dev/null
+    wineserver -w 2>/dev/null
+    rm -rf "$WINE_WORK"
+}
