@@ -3,6 +3,7 @@
 # Debian package.
 #   ./run.sh [Glimt_7to10|Glimt_7to7|Glimt_7to1]     (Glimt_7to10 by default)
 #   ./run.sh --package                               (build/glimt_<version>_<arch>.deb)
+#   ./run.sh --windows                               (build-windows/glimt-<version>-win64.exe and .zip)
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/setup.sh
@@ -15,6 +16,8 @@ Usage: ./run.sh [PROGRAM]
   Glimt_7to7    reproduces the pattern it is shown on a second display
   Glimt_7to1    one value; the tenth of 0..1 it falls in names the digit
   --package     makes the Debian package build/glimt_<version>_<arch>.deb instead
+  --windows     cross-builds for 64-bit Windows: the installer build-windows/glimt-<version>-win64.exe
+                and the portable build-windows/glimt-<version>-win64.zip instead
 TEXT
 }
 
@@ -24,6 +27,7 @@ case "$program" in
     Glimt_7to10|Glimt_7to7|Glimt_7to1) ;;
     -h|--help) usage; exit 0 ;;
     --package) ;;
+    --windows) ;;
     *) echo "Unknown program: $program" >&2; usage >&2; exit 2 ;;
 esac
 
@@ -34,6 +38,15 @@ if [ "$program" == --package ]; then
     cmake --build build --target package
     package=$(ls -t build/glimt_*.deb | head -n 1)
     echo "Made $package; install it with: sudo apt install ./$package"
+    exit 0
+fi
+
+if [ "$program" == --windows ]; then
+    install_missing "${windows_build_packages[@]}"
+    build_windows build-windows -DCMAKE_BUILD_TYPE=Release
+    (cd build-windows && cpack)
+    echo "Made build-windows/$(cd build-windows && ls -t glimt-*-win64.exe | head -n 1) (the installer)" \
+         "and build-windows/$(cd build-windows && ls -t glimt-*-win64.zip | head -n 1) (unzip and start)"
     exit 0
 fi
 

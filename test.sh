@@ -8,7 +8,27 @@ install_missing "${build_packages[@]}" \
     libgtest-dev libbenchmark-dev libfann-dev libx11-dev \
     xvfb x11-utils xdotool imagemagick desktop-file-utils \
     x11-xserver-utils xsettingsd \
-    dpkg-dev file lintian appstream debootstrap debian-archive-keyring
+    dpkg-dev file lintian appstream debootstrap debian-archive-keyring \
+    "${windows_build_packages[@]}" wine wine64 fonts-liberation tesseract-ocr
+
+# The Windows build, cross-built and tested under Wine (label "windows"), runs
+# beside the Linux stages in a process group of its own; its output goes to
+# build-windows/test.log, shown at the end.
+windows_stage()
+{
+    local start=$SECONDS status
+    build_windows build-windows -DCMAKE_BUILD_TYPE=Release -DGLIMT_WERROR=ON \
+        && (cd build-windows && ctest --output-on-failure --parallel "$(nproc)")
+    status=$?
+    echo "Windows stage: $((SECONDS - start)) s"
+    return $status
+}
+mkdir -p build-windows
+set -m
+windows_stage >build-windows/test.log 2>&1 &
+windows_pid=$!
+set +m
+trap 'kill -- -$windows_pid 2>/dev/null' EXIT
 
 build build-test -DCMAKE_BUILD_TYPE=Release -DGLIMT_WERROR=ON
 
@@ -26,3 +46,9 @@ build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DGLIMT_SANITIZE=ON -DGLIMT_WERROR
 cd build-sanitize
 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure --parallel "$(nproc)" --label-exclude long
 echo "Sanitizer stage: $((SECONDS - sanitizer_start)) s"
+
+cd ..
+windows_status=0
+wait "$windows_pid" || windows_status=$?
+cat build-windows/test.log
+exit $windows_status

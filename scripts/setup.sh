@@ -41,3 +41,28 @@ build()
     fi
     cmake --build "$directory" --parallel "$(nproc)"
 }
+
+# What the Windows build needs (./run.sh --windows, and test.sh with Wine on top):
+# MinGW-w64 and zlib for it, what fetches and unpacks Debian's libpng and
+# libjpeg-turbo sources, the icon's converters and NSIS.
+windows_build_packages=(cmake ninja-build g++ juce-modules-source g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
+                        dpkg-dev debian-archive-keyring librsvg2-bin icoutils nsis)
+
+# build_windows DIRECTORY [CMAKE_OPTION...]: cross-builds the programs for
+# 64-bit Windows in DIRECTORY, with libpng and libjpeg-turbo built there first
+# (scripts/windows_deps.sh); configures once, then builds incrementally.
+build_windows()
+{
+    local directory=$1 juce_dir
+    shift
+    source scripts/windows_deps.sh
+    windows_deps "$directory" || return 1
+
+    if [ ! -f "$directory/CMakeCache.txt" ]; then
+        # Debian's JUCE config: the cross build looks for packages in the MinGW root only.
+        juce_dir=$(dirname "$(dpkg -L juce-modules-source | grep '/JUCEConfig\.cmake$' | head -n 1)")
+        cmake -S . -B "$directory" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
+              -DCMAKE_FIND_ROOT_PATH="$(realpath "$directory")/deps/prefix" -DJUCE_DIR="$juce_dir" "$@" || return 1
+    fi
+    cmake --build "$directory" --parallel "$(nproc)"
+}

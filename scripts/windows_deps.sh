@@ -31,7 +31,7 @@ windows_deps()
     printf 'deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] %s bookworm main\n' "$mirror" >"$apt_state/sources.list"
     local private=(-q -o Dir::Etc::SourceList="$apt_state/sources.list" -o Dir::Etc::SourceParts=-
                    -o Dir::State::Lists="$apt_state/lists" -o Dir::Cache="$apt_state/cache"
-                   -o Debug::NoLocking=1 -o APT::Sandbox::User=root)
+                   -o Debug::NoLocking=1 -o APT::Sandbox::User="$(id -un)")
 
     apt-get "${private[@]}" update >"$deps/apt-update.log" 2>&1 || { cat "$deps/apt-update.log" >&2; return 1; }
 
