@@ -43,7 +43,7 @@ fi
 
 if [ "$program" == --windows ]; then
     install_missing "${windows_build_packages[@]}"
-    build_windows build-windows -DCMAKE_BUILD_TYPE=Release
+    build_windows build-windows -DCMAKE_BUILD_TYPE=Release -DGLIMT_WERROR=OFF
     (cd build-windows && cpack)
     echo "Made build-windows/$(cd build-windows && ls -t glimt-*-win64.exe | head -n 1) (the installer)" \
          "and build-windows/$(cd build-windows && ls -t glimt-*-win64.zip | head -n 1) (unzip and start)"

@@ -50,7 +50,8 @@ windows_build_packages=(cmake ninja-build g++ juce-modules-source g++-mingw-w64-
 
 # build_windows DIRECTORY [CMAKE_OPTION...]: cross-builds the programs for
 # 64-bit Windows in DIRECTORY, with libpng and libjpeg-turbo built there first
-# (scripts/windows_deps.sh); configures once, then builds incrementally.
+# (scripts/windows_deps.sh), then incrementally. run.sh and test.sh share the
+# folder, so the options given apply again on every call.
 build_windows()
 {
     local directory=$1 juce_dir
@@ -58,11 +59,13 @@ build_windows()
     source scripts/windows_deps.sh
     windows_deps "$directory" || return 1
 
+    local first=()
     if [ ! -f "$directory/CMakeCache.txt" ]; then
         # Debian's JUCE config: the cross build looks for packages in the MinGW root only.
         juce_dir=$(dirname "$(dpkg -L juce-modules-source | grep '/JUCEConfig\.cmake$' | head -n 1)")
-        cmake -S . -B "$directory" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake" \
-              -DCMAKE_FIND_ROOT_PATH="$(realpath "$directory")/deps/prefix" -DJUCE_DIR="$juce_dir" "$@" || return 1
+        first=(-G Ninja -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64-x86_64.cmake"
+               -DCMAKE_FIND_ROOT_PATH="$(realpath "$directory")/deps/prefix" -DJUCE_DIR="$juce_dir")
     fi
+    cmake -S . -B "$directory" "${first[@]}" "$@" >/dev/null || return 1
     cmake --build "$directory" --parallel "$(nproc)"
 }
