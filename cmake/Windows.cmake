@@ -39,4 +39,6 @@ foreach (size IN ITEMS 16 32 48 256)
 endforeach()
 execute_process (COMMAND ${ICOTOOL} -c -o ${GLIMT_ICON_DIR}/glimt.ico ${glimt_icon_pngs} COMMAND_ERROR_IS_FATAL ANY)
 set (GLIMT_ICON ${GLIMT_ICON_DIR}/glimt.ico)
-set (GLIMT_APP_OPTIONS ICON_BIG ${GLIMT_ICON_DIR}/glimt-256.png ICON_SMALL ${GLIMT_ICON_DIR}/glimt-32.png)
+# The publisher in each program's version resource, as the installer names it.
+set (GLIMT_APP_OPTIONS ICON_BIG ${GLIMT_ICON_DIR}/glimt-256.png ICON_SMALL ${GLIMT_ICON_DIR}/glimt-32.png
+                       COMPANY_NAME "Glimt developers")
