@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # A Windows program under Wine, on the display that with_display.sh gives it,
-# put through the Linux window tests themselves (end_to_end.sh: its window,
-# a dragged segment, training and the close request; keyboard.sh: Tab, the
-# arrow keys and Return), then through its texts, read by OCR as Wine draws
-# them with fonts of its own: "Train some more" turns "Epochs so far" from 0
-# to 10 and the error from "---" to a six-decimal number, and "Reset" brings
-# back "---" and "0" exactly as they were drawn at start.
+# put through the Linux window test end_to_end.sh itself (its window, a dragged
+# segment, training and the close request), then through the keyboard and its
+# texts, read by OCR as Wine draws them with fonts of its own: Tab and the
+# arrow keys light and dim segment b; seven Tabs on, Return on "Train some
+# more" turns "Epochs so far" from 0 to 10 and the error from "---" to a
+# six-decimal number; "Reset" brings back "---" and "0" exactly as they were
+# drawn at start.
+#
+# Not keyboard.sh's Shift+Tab: JUCE on Windows reads Shift with
+# GetAsyncKeyState when it handles the key, and xdotool lets go of Shift
+# within milliseconds, so on a busy machine the program often sees a plain Tab.
+# A person holds Shift for longer.
 #
 # Usage: wine_program.sh PREFIX_TEMPLATE PROGRAM.exe TITLE CLOSE_REQUEST
 set -u
@@ -25,13 +31,11 @@ launcher=$WINE_WORK/$title
 printf '#!/bin/sh\nexec wine "%s" "$@"\n' "$program" >"$launcher"
 chmod +x "$launcher"
 
-for script in end_to_end keyboard; do
-    echo "--- $script.sh under Wine"
-    "$tests/$script.sh" "$launcher" "$title" "$close_request" || fail "$script.sh under Wine"
-    wineserver -w
-done
+echo "--- end_to_end.sh under Wine"
+"$tests/end_to_end.sh" "$launcher" "$title" "$close_request" || fail "end_to_end.sh under Wine"
+wineserver -w
 
-echo "--- texts under Wine"
+echo "--- the keyboard and the texts under Wine"
 work=$WINE_WORK
 start_program "$launcher" "$title" || exit 1
 
@@ -41,7 +45,17 @@ check "epochs so far at start" "0" "$(text_in "$work/start.png" "${TOTAL_LABEL[@
 untrained_error=$(region "$work/start.png" "${ERROR_LABEL[@]}")
 untrained_total=$(region "$work/start.png" "${TOTAL_LABEL[@]}")
 
-click $TRAIN_X $TRAIN_Y
+# The focus starts on segment a; Tab takes it to segment b (a hundred presses
+# cross a slider's whole range, and it stops at either end).
+press Tab
+press Up 200
+check "segment b lit with Up" "255 0 0" "$(settled_pixel "$work/b_up.png" 195 130 "255 0 0")"
+check "segment a left alone" "230 230 230" "$(pixel "$work/b_up.png" 95 43)"
+press Down 200
+check "segment b dimmed with Down" "230 230 230" "$(settled_pixel "$work/b_down.png" 195 130 "230 230 230")"
+
+press Tab 7
+press Return
 check "epochs so far after training" "10" "$(settled_text "$work/trained.png" "${TOTAL_LABEL[@]}" '^10$')"
 error=$(settled_text "$work/trained.png" "${ERROR_LABEL[@]}" '^[0-9]\.[0-9]{6}$')
 [[ "$error" =~ ^[0-9]\.[0-9]{6}$ ]] && echo "ok: error after training: $error" \
