@@ -28,7 +28,7 @@ set -m
 windows_stage >build-windows/test.log 2>&1 &
 windows_pid=$!
 set +m
-trap 'kill -- -$windows_pid 2>/dev/null' EXIT
+trap 'kill -- -$windows_pid 2>/dev/null || true' EXIT
 
 build build-test -DCMAKE_BUILD_TYPE=Release -DGLIMT_WERROR=ON
 
