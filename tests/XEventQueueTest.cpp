@@ -38,32 +38,21 @@ namespace
         return condition();
     }
 
-    // What a desktop sends a window when its button 1 goes down or up at (x, y).
-    void send_button (::Display* display, ::Window window, int type, int x, int y)
+    // What a desktop sends a window when its button 1 goes down or up at (x, y),
+    // or when the mouse moves there.
+    void send_mouse (::Display* display, ::Window window, int type, int x, int y)
     {
         XEvent event {};
-        event.xbutton.type = type;
-        event.xbutton.display = display;
-        event.xbutton.window = window;
-        event.xbutton.root = DefaultRootWindow (display);
-        event.xbutton.x = x;
-        event.xbutton.y = y;
-        event.xbutton.button = Button1;
-        event.xbutton.state = type == ButtonRelease ? Button1Mask : 0;
-        event.xbutton.same_screen = True;
-        XSendEvent (display, window, False, NoEventMask, &event);
-    }
-
-    void send_motion (::Display* display, ::Window window, int x, int y)
-    {
-        XEvent event {};
-        event.xmotion.type = MotionNotify;
-        event.xmotion.display = display;
-        event.xmotion.window = window;
-        event.xmotion.root = DefaultRootWindow (display);
-        event.xmotion.x = x;
-        event.xmotion.y = y;
-        event.xmotion.same_screen = True;
+        auto& mouse = event.xbutton; // a motion has the same fields, is_hint where button is
+        mouse.type = type;
+        mouse.display = display;
+        mouse.window = window;
+        mouse.root = DefaultRootWindow (display);
+        mouse.x = x;
+        mouse.y = y;
+        mouse.button = type == MotionNotify ? 0 : Button1;
+        mouse.state = type == ButtonRelease ? Button1Mask : 0;
+        mouse.same_screen = True;
         XSendEvent (display, window, False, NoEventMask, &event);
     }
 }
@@ -84,8 +73,8 @@ TEST (XEventQueue, ClickReadDuringARoundTripIsHandledWithoutAnotherEvent)
 
     juce::MessageManager::callAsync ([desktop, window]
     {
-        send_button (desktop, window, ButtonPress, 50, 50);
-        send_button (desktop, window, ButtonRelease, 50, 50);
+        send_mouse (desktop, window, ButtonPress, 50, 50);
+        send_mouse (desktop, window, ButtonRelease, 50, 50);
 
         // Once the server has handled these, both events stand in the program's
         // connection ahead of the reply to the round trip below, which reads them.
@@ -99,7 +88,7 @@ TEST (XEventQueue, ClickReadDuringARoundTripIsHandledWithoutAnotherEvent)
     {
         // Whether the click was merely left in Xlib's queue: a further event
         // on the socket wakes JUCE's X callback, which then takes it too.
-        send_motion (desktop, window, 51, 50);
+        send_mouse (desktop, window, MotionNotify, 51, 50);
         XSync (desktop, False);
         const auto after_another = run_until ([&] { return target.releases > 0; });
         ADD_FAILURE() << "the click was not handled until another event arrived; after a further motion it "

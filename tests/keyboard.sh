@@ -15,15 +15,7 @@ trap 'kill "$PROGRAM_PID" 2>/dev/null; rm -rf "$work"' EXIT
 
 start_program "$binary" "$title" || exit 1
 
-# A hundred presses take a slider across its whole range; more are safe, as it
-# stops at either end, where the colours are exact. Twice that many, because a
-# sanitizer build on a loaded machine has been seen to miss some.
-press Tab
-press Up 200
-check "segment b lit with Up" "255 0 0" "$(settled_pixel "$work/b_up.png" 195 130 "255 0 0")"
-check "segment a left alone" "230 230 230" "$(pixel "$work/b_up.png" 95 43)"
-press Down 200
-check "segment b dimmed with Down" "230 230 230" "$(settled_pixel "$work/b_down.png" 195 130 "230 230 230")"
+keys_light_and_dim_segment_b "$work"
 
 press shift+Tab
 press Right 200

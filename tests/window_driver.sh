@@ -179,6 +179,21 @@ type_into()
     xdotool type --delay 20 "$3"
 }
 
+# keys_light_and_dim_segment_b WORK: with the focus on segment a, Tab takes it
+# to segment b, whose Up key lights it and Down dims it again, segment a left
+# alone. A hundred presses take a slider across its whole range; more are
+# safe, as it stops at either end, where the colours are exact. Twice that
+# many, because a sanitizer build on a loaded machine has been seen to miss some.
+keys_light_and_dim_segment_b()
+{
+    press Tab
+    press Up 200
+    check "segment b lit with Up" "255 0 0" "$(settled_pixel "$1/b_up.png" 195 130 "255 0 0")"
+    check "segment a left alone" "230 230 230" "$(pixel "$1/b_up.png" 95 43)"
+    press Down 200
+    check "segment b dimmed with Down" "230 230 230" "$(settled_pixel "$1/b_down.png" 195 130 "230 230 230")"
+}
+
 # screenshot FILE: the window's content as PNG.
 screenshot()
 {

@@ -45,14 +45,8 @@ check "epochs so far at start" "0" "$(text_in "$work/start.png" "${TOTAL_LABEL[@
 untrained_error=$(region "$work/start.png" "${ERROR_LABEL[@]}")
 untrained_total=$(region "$work/start.png" "${TOTAL_LABEL[@]}")
 
-# The focus starts on segment a; Tab takes it to segment b (a hundred presses
-# cross a slider's whole range, and it stops at either end).
-press Tab
-press Up 200
-check "segment b lit with Up" "255 0 0" "$(settled_pixel "$work/b_up.png" 195 130 "255 0 0")"
-check "segment a left alone" "230 230 230" "$(pixel "$work/b_up.png" 95 43)"
-press Down 200
-check "segment b dimmed with Down" "230 230 230" "$(settled_pixel "$work/b_down.png" 195 130 "230 230 230")"
+# The focus starts on segment a.
+keys_light_and_dim_segment_b "$work"
 
 press Tab 7
 press Return
