@@ -276,8 +276,8 @@ await_region()
 }
 
 # close_window CLOSE_REQUEST [SECONDS]: sends the close request and waits up to
-# SECONDS (20 by default: a sanitizer build's exit checks take a while on a busy
-# machine) for the program to end; sets EXIT_STATUS to its exit status, or
+# SECONDS (CLOSE_SECONDS, or 20: a sanitizer build's exit checks take a while on
+# a busy machine) for the program to end; sets EXIT_STATUS to its exit status, or
 # "hung". The request goes again every two seconds, to whichever window the
 # program shows then, as a person would press the close button again: a request
 # sent while a slow build was still replacing its window would be lost. (Not in
@@ -286,7 +286,7 @@ close_window()
 {
     local tick=0 window=$WINDOW
 
-    while [ $tick -lt $((${2:-20} * 10)) ]; do
+    while [ $tick -lt $((${2:-${CLOSE_SECONDS:-20}} * 10)) ]; do
         if [ $((tick % 20)) -eq 0 ]; then
             window=$(xdotool search --all --onlyvisible --pid "$PROGRAM_PID" 2>/dev/null | head -n 1)
             "$1" "${window:-$WINDOW}" 2>/dev/null

@@ -2,6 +2,8 @@
 # install Mono and Gecko declined and without Wine's menu builder, which would
 # write desktop entries for installed programs into this machine's menus.
 export WINEDEBUG=-all
+# Wine takes its time to end a program on a busy machine: a minute, not 20 s.
+export CLOSE_SECONDS=60
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
 # use_wine_prefix TEMPLATE: a private Wine prefix copied from TEMPLATE (made by
