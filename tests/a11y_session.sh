@@ -1,0 +1,93 @@
+#!/usr/bin/env bash
+# Runs a command in a desktop session of its own, as a screen reader meets the
+# programs: a private Xvfb (start_xvfb), a private D-Bus session bus, Debian's
+# at-spi-bus-launcher with its accessibility bus, and the AT-SPI registry. Home
+# and runtime folders are fresh and temporary, so nothing of the machine's own
+# session takes part. Everything started here is stopped afterwards; the
+# command's exit status is kept.
+#
+# The command finds A11Y_BUS_ADDRESS (the accessibility bus) in its environment
+# besides DISPLAY and DBUS_SESSION_BUS_ADDRESS.
+set -u
+
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/window_driver.sh"
+
+session=$(mktemp -d)
+started=()
+
+# stop_tree PID: the process and whatever it started, children first.
+stop_tree()
+{
+    local child
+    for child in $(pgrep -P "$1" 2>/dev/null); do
+        stop_tree "$child"
+    done
+    kill "$1" 2>/dev/null
+}
+
+finish_session()
+{
+    local pid
+    for pid in "${started[@]}"; do
+        stop_tree "$pid"
+    done
+    for pid in "${started[@]}"; do
+        wait "$pid" 2>/dev/null
+    done
+    rm -rf "$session"
+}
+trap finish_session EXIT
+
+give_up() { echo "a11y_session.sh: $1" >&2; exit 1; }
+
+# Within ten seconds, or give up: a busy machine starts daemons slowly.
+wait_for() # wait_for WHAT COMMAND...
+{
+    local what=$1
+    shift
+    for _ in $(seq 1 100); do
+        "$@" >/dev/null 2>&1 && return 0
+        sleep 0.1
+    done
+    give_up "$what did not come up"
+}
+
+start_xvfb 1280x1024x24 || give_up "Xvfb did not start"
+started+=("$XVFB_PID")
+export DISPLAY=$XVFB_DISPLAY
+
+# JUCE only uses atoms that exist, as with_display.sh explains.
+for atom in WM_PROTOCOLS WM_DELETE_WINDOW WM_TAKE_FOCUS _NET_WM_PING WM_CHANGE_STATE WM_STATE _NET_WM_PID _NET_WM_NAME; do
+    xprop -root -f _GLIMT_KNOWN_ATOM 32a -set _GLIMT_KNOWN_ATOM "$atom"
+done
+
+mkdir -p "$session/home" "$session/runtime"
+chmod 700 "$session/runtime"
+export HOME=$session/home XDG_RUNTIME_DIR=$session/runtime XDG_CONFIG_HOME=$session/home/.config
+export XDG_DATA_HOME=$session/home/.local/share XDG_CACHE_HOME=$session/home/.cache
+export GSETTINGS_BACKEND=memory
+unset AT_SPI_BUS_ADDRESS DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER NO_AT_BRIDGE
+
+dbus-daemon --session --nofork --print-address=3 3>"$session/address" 2>>"$session/daemons.log" &
+started+=("$!")
+wait_for "the session bus" test -s "$session/address"
+DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$session/address")
+export DBUS_SESSION_BUS_ADDRESS
+
+/usr/libexec/at-spi-bus-launcher --launch-immediately 2>>"$session/daemons.log" &
+started+=("$!")
+a11y_address() { dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress; }
+wait_for "the accessibility bus" a11y_address
+A11Y_BUS_ADDRESS=$(a11y_address | tr -d ' ')
+export A11Y_BUS_ADDRESS
+
+AT_SPI_BUS_ADDRESS=$A11Y_BUS_ADDRESS /usr/libexec/at-spi2-registryd >>"$session/daemons.log" 2>&1 &
+started+=("$!")
+registry_up() {
+    dbus-send --bus="$A11Y_BUS_ADDRESS" --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner string:org.a11y.atspi.Registry | grep -q true
+}
+wait_for "the registry" registry_up
+
+"$@"

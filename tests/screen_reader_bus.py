@@ -1,0 +1,236 @@
+#!/usr/bin/python3
+# A program as an assistive technology sees it on the accessibility bus,
+# through Debian's pyatspi: what it shows, operated through AT-SPI, and the
+# faults a careless or hostile client can send. Runs inside a11y_session.sh.
+#
+# Usage: screen_reader_bus.py BINARY TITLE CLOSE_REQUEST
+
+import os
+import subprocess
+import sys
+import time
+
+import gi
+gi.require_version ("Atspi", "2.0")
+from gi.repository import Atspi, Gio, GLib
+import pyatspi
+
+binary, title, close_request = sys.argv[1:4]
+
+# How long a check waits for the program to show what it expects: a sanitizer
+# build on a busy machine is slow. A check that passes returns at once.
+SETTLE_SECONDS = 30
+failures = 0
+
+
+def check (what, expected, actual):
+    global failures
+    if expected == actual:
+        print ("ok: %s" % what)
+    else:
+        print ("FAILED: %s: expected %r, got %r" % (what, expected, actual))
+        failures += 1
+
+
+def pump():
+    context = GLib.MainContext.default()
+    while context.iteration (False):
+        pass
+
+
+def await_value (read, wanted):
+    """Reads until read() gives something wanted() accepts, pumping events; the last reading."""
+    deadline = time.monotonic() + SETTLE_SECONDS
+    while True:
+        pump()
+        try:
+            value = read()
+        except Exception as error:
+            value = error
+        if wanted (value) or time.monotonic() > deadline:
+            return value
+        time.sleep (0.1)
+
+
+def find_application():
+    def look():
+        desktop = pyatspi.Registry.getDesktop (0)
+        desktop.clear_cache()
+        for app in desktop:
+            if app is not None and app.name == title:
+                return app
+        return None
+    return await_value (look, lambda app: app is not None and not isinstance (app, Exception) and app.childCount > 0)
+
+
+def text_of (element):
+    try:
+        text = element.queryText()
+        return text.getText (0, -1)
+    except NotImplementedError:
+        return None
+
+
+def value_of (element):
+    try:
+        return element.queryValue().currentValue
+    except NotImplementedError:
+        return None
+
+
+def pixel (window, x, y):
+    shot = subprocess.run (["import", "-window", window, "png:-"], capture_output=True, check=True).stdout
+    out = subprocess.run (["convert", "png:-", "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-"],
+                          input=shot, capture_output=True, check=True).stdout.decode()
+    colour = out.strip().splitlines()[-1].split ("#")[1][:6]
+    return "%d %d %d" % (int (colour[0:2], 16), int (colour[2:4], 16), int (colour[4:6], 16))
+
+
+program = subprocess.Popen ([binary])
+
+try:
+    app = find_application()
+    check ("the application is on the accessibility bus", title, app.name if app else None)
+    if app is None:
+        sys.exit (1)
+
+    frame = app[0]
+    check ("its window is a frame", "frame", frame.getRoleName())
+    check ("the frame is titled as the window", title, frame.name)
+
+    elements = list (frame)
+    by_name = {element.name: element for element in elements}
+
+    # The seven segments, a to g, each a slider from 0 to 1.
+    sliders = [e for e in elements if e.getRoleName() == "slider" and e.name.startswith ("Segment ")]
+    check ("seven segment sliders", 7, len (sliders))
+    check ("named by their letters", list ("abcdefg"), [s.name.split()[1] for s in sliders])
+    check ("ranging 0 to 1", [(0.0, 1.0)] * 7,
+           [(s.queryValue().minimumValue, s.queryValue().maximumValue) for s in sliders])
+    check ("all dark at start", [0.0] * 7, [value_of (s) for s in sliders])
+
+    train, reset = by_name.get ("Train some more"), by_name.get ("Reset")
+    for name, button in (("Train some more", train), ("Reset", reset)):
+        check ("%s is a push button" % name, "push button", button.getRoleName() if button else None)
+        action = button.queryAction() if button else None
+        check ("%s presses" % name, ["press"], [action.getName (i) for i in range (action.nActions)] if action else None)
+
+    editor = by_name.get ("Epochs to train")
+    check ("the epochs editor is an entry", "entry", editor.getRoleName() if editor else None)
+    check ("the editor holds 10", "10", text_of (editor) if editor else None)
+
+    for name, text in (("Epochs to Train:", "Epochs to Train:"), ("Training Error:", "Training Error:"),
+                       ("Training error", "---"), ("Epochs so far:", "Epochs so far:"), ("Epochs so far", "0")):
+        label = by_name.get (name)
+        check ("label %s reads %s" % (name, text), text, text_of (label) if label else None)
+
+    # The network's answer: what is read between "Epochs so far" and "Reset".
+    answer_elements = elements[elements.index (by_name["Epochs so far"]) + 1 : elements.index (reset)]
+
+    def answer():
+        return [(e.name, text_of (e), value_of (e)) for e in answer_elements]
+
+    # Segment a lit through AT-SPI, as a user's move: the rectangle turns red
+    # and the answer changes.
+    window = subprocess.run (["xdotool", "search", "--all", "--onlyvisible", "--pid", str (program.pid),
+                              "--name", "^%s$" % title], capture_output=True, text=True).stdout.split()[0]
+    check ("segment a unlit at start", "230 230 230", pixel (window, 95, 43))
+    before = answer()
+    sliders[0].queryValue().currentValue = 1.0
+    check ("segment a's value set through AT-SPI", 1.0, value_of (sliders[0]))
+    check ("segment a's rectangle lit", "255 0 0", await_value (lambda: pixel (window, 95, 43), lambda p: p == "255 0 0"))
+    check ("the answer read through AT-SPI changed", True, await_value (answer, lambda a: a != before) != before)
+
+    # Focus follows Tab, and the screen reader hears of it.
+    focused = []
+    def on_focus (event):
+        if event.detail1 == 1:
+            focused.append (event.source.name)
+    pyatspi.Registry.registerEventListener (on_focus, "object:state-changed:focused")
+    subprocess.run (["xdotool", "key", "Tab"], check=True)
+    check ("a focus event for segment b after Tab", True,
+           "Segment b (upper right)" in await_value (lambda: list (focused), lambda f: "Segment b (upper right)" in f))
+    pyatspi.Registry.deregisterEventListener (on_focus, "object:state-changed:focused")
+
+    # An arrow key on the focused slider: the screen reader hears the new value.
+    events = []
+    def on_event (event):
+        events.append ((event.type, event.source.name))
+    for kind in ("object:property-change:accessible-value", "object:text-changed:insert"):
+        pyatspi.Registry.registerEventListener (on_event, kind)
+    subprocess.run (["xdotool", "key", "Up"], check=True)
+    moved = ("object:property-change:accessible-value", "Segment b (upper right)")
+    check ("a value event for segment b after Up", True, moved in await_value (lambda: list (events), lambda e: moved in e))
+    check ("segment b's new value, a hundredth of its range", 0.01, round (value_of (sliders[1]), 6))
+
+    # "Train some more" pressed through its action: ten epochs, and the new
+    # total told as the label's text changing.
+    check ("the press action runs", True, train.queryAction().doAction (0))
+    total = by_name["Epochs so far"]
+    check ("Epochs so far after the press", "10", await_value (lambda: text_of (total), lambda t: t == "10"))
+    told = ("object:text-changed:insert", "Epochs so far")
+    check ("a text event for the new total", True, told in await_value (lambda: list (events), lambda e: told in e))
+
+    # Faults, sent straight to the program's bus name.
+    bus = Gio.DBusConnection.new_for_address_sync (os.environ["A11Y_BUS_ADDRESS"],
+        Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+    def call (destination, path, interface, method, args=None):
+        return bus.call_sync (destination, path, interface, method, args, None, 0, 5000, None).unpack()
+
+    name = None
+    for bus_name, path in call ("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root",
+                                "org.a11y.atspi.Accessible", "GetChildren")[0]:
+        if call (bus_name, path, "org.freedesktop.DBus.Properties", "Get",
+                 GLib.Variant ("(ss)", ("org.a11y.atspi.Accessible", "Name")))[0] == title:
+            name = bus_name
+
+    def error_of (path, interface, method, args):
+        try:
+            bus.call_sync (name, path, interface, method, args, None, 0, 5000, None)
+            return None
+        except GLib.Error as error:
+            return Gio.DBusError.get_remote_error (error)
+
+    check ("a dead object path gets an error", "org.freedesktop.DBus.Error.UnknownObject",
+           error_of ("/org/a11y/atspi/accessible/987654", "org.a11y.atspi.Accessible", "GetRole", None))
+    check ("a path that names no object gets an error", "org.freedesktop.DBus.Error.UnknownObject",
+           error_of ("/org/a11y/atspi/accessible/0x55d0c0ffee", "org.a11y.atspi.Accessible", "GetRole", None))
+    check ("a wrong signature gets an error", "org.freedesktop.DBus.Error.InvalidArgs",
+           error_of ("/org/a11y/atspi/accessible/root", "org.a11y.atspi.Accessible", "GetChildAtIndex",
+                     GLib.Variant ("(s)", ("first",))))
+    check ("a child index out of range gets an error", "org.freedesktop.DBus.Error.InvalidArgs",
+           error_of ("/org/a11y/atspi/accessible/root", "org.a11y.atspi.Accessible", "GetChildAtIndex",
+                     GLib.Variant ("(i)", (99,))))
+    check ("an unknown method gets an error", "org.freedesktop.DBus.Error.UnknownMethod",
+           error_of ("/org/a11y/atspi/accessible/root", "org.a11y.atspi.Accessible", "Explode", None))
+    check ("an unknown interface gets an error", "org.freedesktop.DBus.Error.UnknownInterface",
+           error_of ("/org/a11y/atspi/accessible/root", "org.a11y.atspi.Nonsense", "GetRole", None))
+
+    frame_path = call (name, "/org/a11y/atspi/accessible/root", "org.a11y.atspi.Accessible",
+                       "GetChildAtIndex", GLib.Variant ("(i)", (0,)))[0][1]
+    b_path = call (name, frame_path, "org.a11y.atspi.Accessible", "GetChildren")[0][elements.index (sliders[1])][1]
+
+    for value in (2.0, -0.5, float ("nan")):
+        check ("segment b set to %s gets an error" % value, "org.freedesktop.DBus.Error.InvalidArgs",
+               error_of (b_path, "org.freedesktop.DBus.Properties", "Set",
+                         GLib.Variant ("(ssv)", ("org.a11y.atspi.Value", "CurrentValue", GLib.Variant ("d", value)))))
+    check ("segment b left as it was", 0.01, round (value_of (sliders[1]), 6))
+    check ("the program still answers after the faults", "frame", frame.getRoleName())
+finally:
+    # Closed as the desktop closes it; it must end cleanly.
+    deadline = time.monotonic() + 60
+    while program.poll() is None and time.monotonic() < deadline:
+        windows = subprocess.run (["xdotool", "search", "--all", "--onlyvisible", "--pid", str (program.pid)],
+                                  capture_output=True, text=True).stdout.split()
+        for window in windows[:1]:
+            subprocess.run ([close_request, window])
+        try:
+            program.wait (timeout=2)
+        except subprocess.TimeoutExpired:
+            pass
+    if program.poll() is None:
+        program.kill()
+    check ("exit status after the close request", 0, program.wait())
+
+print ("%d failed" % failures)
+sys.exit (1 if failures else 0)
