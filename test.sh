@@ -9,6 +9,7 @@ install_missing "${build_packages[@]}" \
     xvfb x11-utils xdotool imagemagick desktop-file-utils \
     x11-xserver-utils xsettingsd \
     dpkg-dev file lintian appstream debootstrap debian-archive-keyring \
+    dbus-daemon dbus-bin at-spi2-core python3-pyatspi orca \
     "${windows_build_packages[@]}" wine wine64 fonts-liberation tesseract-ocr
 
 # The Windows build, cross-built and tested under Wine (label "windows"), runs

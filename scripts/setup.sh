@@ -30,6 +30,8 @@ install_missing()
 
 # What every build needs.
 build_packages=(cmake ninja-build g++ pkg-config juce-modules-source fonts-liberation2)
+# The screen reader bridge on Linux: D-Bus, and AT-SPI's numbers for roles and states.
+build_packages+=(libdbus-1-dev libatspi2.0-dev)
 
 # build DIRECTORY [CMAKE_OPTION...]: configures once, then builds incrementally.
 build()

@@ -6,8 +6,8 @@
 # session takes part. Everything started here is stopped afterwards; the
 # command's exit status is kept.
 #
-# The command finds A11Y_BUS_ADDRESS (the accessibility bus) in its environment
-# besides DISPLAY and DBUS_SESSION_BUS_ADDRESS.
+# The command finds A11Y_BUS_ADDRESS (the accessibility bus) and A11Y_BUS_PID
+# (its daemon) in its environment besides DISPLAY and DBUS_SESSION_BUS_ADDRESS.
 set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -77,17 +77,21 @@ export DBUS_SESSION_BUS_ADDRESS
 
 /usr/libexec/at-spi-bus-launcher --launch-immediately 2>>"$session/daemons.log" &
 started+=("$!")
-a11y_address() { dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress; }
-wait_for "the accessibility bus" a11y_address
-A11Y_BUS_ADDRESS=$(a11y_address | tr -d ' ')
-export A11Y_BUS_ADDRESS
+# Asked before it owns its name, the session bus would start a second launcher.
+has_owner() { # has_owner BUS NAME
+    dbus-send --bus="$1" --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+        org.freedesktop.DBus.NameHasOwner "string:$2" | grep -q true
+}
+wait_for "the accessibility bus launcher" has_owner "$DBUS_SESSION_BUS_ADDRESS" org.a11y.Bus
+A11Y_BUS_ADDRESS=$(dbus-send --session --print-reply=literal --dest=org.a11y.Bus /org/a11y/bus org.a11y.Bus.GetAddress | tr -d ' ')
+[ -n "$A11Y_BUS_ADDRESS" ] || give_up "the launcher gave no accessibility bus"
+# The launcher's bus daemon, which a test may stop to see the bus go away.
+A11Y_BUS_PID=$(pgrep -P "${started[-1]}" dbus-daemon | head -n 1)
+[ -n "$A11Y_BUS_PID" ] || give_up "no accessibility bus daemon under the launcher"
+export A11Y_BUS_ADDRESS A11Y_BUS_PID
 
 AT_SPI_BUS_ADDRESS=$A11Y_BUS_ADDRESS /usr/libexec/at-spi2-registryd >>"$session/daemons.log" 2>&1 &
 started+=("$!")
-registry_up() {
-    dbus-send --bus="$A11Y_BUS_ADDRESS" --print-reply=literal --dest=org.freedesktop.DBus /org/freedesktop/DBus \
-        org.freedesktop.DBus.NameHasOwner string:org.a11y.atspi.Registry | grep -q true
-}
-wait_for "the registry" registry_up
+wait_for "the registry" has_owner "$A11Y_BUS_ADDRESS" org.a11y.atspi.Registry
 
 "$@"

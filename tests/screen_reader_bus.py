@@ -86,7 +86,7 @@ def pixel (window, x, y):
     return "%d %d %d" % (int (colour[0:2], 16), int (colour[2:4], 16), int (colour[4:6], 16))
 
 
-program = subprocess.Popen ([binary])
+program = subprocess.Popen ([binary], stderr=subprocess.PIPE, text=True)
 
 try:
     app = find_application()
@@ -216,6 +216,15 @@ try:
                          GLib.Variant ("(ssv)", ("org.a11y.atspi.Value", "CurrentValue", GLib.Variant ("d", value)))))
     check ("segment b left as it was", 0.01, round (value_of (sliders[1]), 6))
     check ("the program still answers after the faults", "frame", frame.getRoleName())
+
+    # Every element of the answer reads as a text or a value.
+    check ("the answer reads", [], [e.name for e in answer_elements if text_of (e) is None and value_of (e) is None])
+
+    # The accessibility bus goes away: the program carries on, with the keys.
+    os.kill (int (os.environ["A11Y_BUS_PID"]), 15)
+    subprocess.run (["xdotool", "key", "--delay", "10", "--repeat", "200", "Up"], check=True)
+    check ("segment b lit with Up after the bus went away", "255 0 0",
+           await_value (lambda: pixel (window, 195, 130), lambda p: p == "255 0 0"))
 finally:
     # Closed as the desktop closes it; it must end cleanly.
     deadline = time.monotonic() + 60
@@ -231,6 +240,9 @@ finally:
     if program.poll() is None:
         program.kill()
     check ("exit status after the close request", 0, program.wait())
+    said = program.stderr.read()
+    sys.stderr.write (said)
+    check ("nothing said on standard error", "", said)
 
 print ("%d failed" % failures)
 sys.exit (1 if failures else 0)
