@@ -731,6 +731,37 @@ namespace
         w.structure ([&] (Writer& s) { s.string (bus); s.path (path); });
     }
 
+    // The name a key goes by where it types nothing, as Xlib names keysyms.
+    juce::String keyName (std::uint32_t keysym)
+    {
+        switch (keysym)
+        {
+            case 0xff08: return "BackSpace";    case 0xff09: return "Tab";         case 0xfe20: return "ISO_Left_Tab";
+            case 0xff0d: return "Return";       case 0xff1b: return "Escape";      case 0xffff: return "Delete";
+            case 0xff50: return "Home";         case 0xff51: return "Left";        case 0xff52: return "Up";
+            case 0xff53: return "Right";        case 0xff54: return "Down";        case 0xff55: return "Page_Up";
+            case 0xff56: return "Page_Down";    case 0xff57: return "End";         case 0xff63: return "Insert";
+            case 0x0020: return "space";        case 0xffe1: return "Shift_L";     case 0xffe2: return "Shift_R";
+            case 0xffe3: return "Control_L";    case 0xffe4: return "Control_R";   case 0xffe9: return "Alt_L";
+            case 0xffea: return "Alt_R";        case 0xffe5: return "Caps_Lock";   case 0xff7f: return "Num_Lock";
+            case 0xff8d: return "KP_Enter";     case 0xff95: return "KP_Home";     case 0xff96: return "KP_Left";
+            case 0xff97: return "KP_Up";        case 0xff98: return "KP_Right";    case 0xff99: return "KP_Down";
+            case 0xff9a: return "KP_Prior";     case 0xff9b: return "KP_Next";     case 0xff9c: return "KP_End";
+            case 0xff9d: return "KP_Begin";     case 0xff9e: return "KP_Insert";   case 0xff9f: return "KP_Delete";
+            case 0xffaa: return "KP_Multiply";  case 0xffab: return "KP_Add";      case 0xffad: return "KP_Subtract";
+            case 0xffaf: return "KP_Divide";
+            default:     break;
+        }
+
+        if (keysym >= 0xffbe && keysym <= 0xffc9)
+            return "F" + juce::String (keysym - 0xffbe + 1);
+
+        if (keysym >= 0xffb0 && keysym <= 0xffb9)
+            return "KP_" + juce::String (keysym - 0xffb0);
+
+        return {};
+    }
+
     //==============================================================================
     class Bridge;
     Bridge* running = nullptr;
@@ -774,6 +805,7 @@ namespace
 
         ~Bridge()
         {
+            watch_keys (false);
             input.follow (nullptr);
             juce::Desktop::getInstance().removeGlobalMouseListener (&input);
         }
@@ -817,6 +849,37 @@ namespace
         }
 
         bool isRegistered() const  { return registered; }
+
+        // Tells the registry of a key, for screen readers' commands and echo. The
+        // program does not wait for an answer, so a screen reader cannot withhold
+        // a key from it.
+        void key (const KeyEvent& event)
+        {
+            if (! registered)
+                return;
+
+            auto* message = dbus_message_new_method_call ("org.a11y.atspi.Registry",
+                                                          "/org/a11y/atspi/registry/deviceeventcontroller",
+                                                          "org.a11y.atspi.DeviceEventController",
+                                                          "NotifyListenersAsync");
+            dbus_message_set_no_reply (message, TRUE);
+            const auto printable = event.text.isNotEmpty() && ! juce::CharacterFunctions::isWhitespace (event.text[0])
+                                   && event.text[0] >= 0x20;
+
+            Writer (message).structure ([&] (Writer& w)
+            {
+                w.uint32 (event.pressed ? 0u : 1u);
+                w.int32 (static_cast<int> (event.keysym));
+                // Key code and modifiers go as 16-bit numbers, as the registry reads them.
+                w.int16 (static_cast<std::int16_t> (event.keycode));
+                w.int16 (static_cast<std::int16_t> (event.modifiers));
+                w.int32 (static_cast<int> (event.time));
+                w.string (printable ? event.text : keyName (event.keysym));
+                w.boolean (printable);
+            });
+
+            bus->send (message);
+        }
 
         //==============================================================================
         void created (const juce::AccessibilityHandler& handler)
@@ -863,6 +926,11 @@ namespace
                     break;
 
                 case juce::AccessibilityEvent::textSelectionChanged:
+                    // An editor moves its caret as it takes the focus, before JUCE
+                    // reports the focus: screen readers want the focus first.
+                    if (handler.hasFocus (false) && idOf (handler) != focusedId)
+                        focusChanged (handler);
+
                     if (auto* text = handler.getTextInterface())
                     {
                         emit (path, objectEvents, "TextCaretMoved", "", text->getTextInsertionOffset(), 0,
@@ -960,6 +1028,7 @@ namespace
                 registered = true;
 
                 juce::Desktop::getInstance().addGlobalMouseListener (&input);
+                watch_keys (true);
 
                 if (auto* focused = juce::Component::getCurrentlyFocusedComponent())
                     if (auto* handler = focused->getAccessibilityHandler())
@@ -969,6 +1038,7 @@ namespace
 
         void disconnected()
         {
+            watch_keys (false);
             registered = false;
             focusedId = activeWindowId = 0;
             input.follow (nullptr);
@@ -1658,9 +1728,10 @@ namespace
                 if (! signatureIs (message, "i"))
                     return reply (message, "i", {});
 
-                const auto selection = editable != nullptr ? editable->getSelection() : juce::Range<int>();
+                // No selection reads as an empty one at the caret, as GTK answers.
+                auto selection = editable != nullptr ? editable->getSelection() : juce::Range<int>();
                 if (Reader (message).int32() != 0 || selection.isEmpty())
-                    return errorReply (message, invalidArgs, "No such selection");
+                    selection = juce::Range<int>::emptyRange (editable != nullptr ? editable->getTextInsertionOffset() : 0);
 
                 return reply (message, "i", [&] (Writer& w) { w.int32 (selection.getStart()); w.int32 (selection.getEnd()); });
             }
@@ -1720,12 +1791,13 @@ namespace
                     extents = physical (editable->getTextBounds ({ start, juce::jmin (end, length) }).getBounds()) + shift;
                 }
 
+                // Four numbers, not a structure as Component's extents are.
                 return reply (message, signature, [&] (Writer& w)
                 {
-                    if (single)
-                        { w.int32 (extents.getX()); w.int32 (extents.getY()); w.int32 (extents.getWidth()); w.int32 (extents.getHeight()); }
-                    else
-                        w.rect (extents);
+                    w.int32 (extents.getX());
+                    w.int32 (extents.getY());
+                    w.int32 (extents.getWidth());
+                    w.int32 (extents.getHeight());
                 });
             }
 
@@ -2113,6 +2185,12 @@ void tree_changed (const juce::AccessibilityHandler& handler, TreeEvent event)
 {
     if (running != nullptr)
         running->treeChanged (handler, event);
+}
+
+void key_event (const KeyEvent& event)
+{
+    if (running != nullptr)
+        running->key (event);
 }
 
 void announce (const juce::String&)

@@ -30,4 +30,18 @@ namespace glimt_atspi
     void handler_changed (const juce::AccessibilityHandler&, juce::AccessibilityEvent);
     void tree_changed (const juce::AccessibilityHandler&, TreeEvent);
     void announce (const juce::String&);
+
+    // A key as the X server reported it to one of the program's windows.
+    struct KeyEvent
+    {
+        bool pressed;
+        std::uint32_t keysym, keycode, modifiers, time;
+        juce::String text;
+    };
+
+    // Screen readers hear of every key from the application, as GTK and Qt tell
+    // them: watch_keys (JuceAccessibilityLayer.cpp) hands each key event that
+    // reaches JUCE to key_event, before JUCE handles it.
+    void watch_keys (bool);
+    void key_event (const KeyEvent&);
 }

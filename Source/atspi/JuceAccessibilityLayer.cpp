@@ -59,4 +59,53 @@ namespace juce
             case InternalAccessibilityEvent::windowClosed:          glimt_atspi::tree_changed (handler, TreeEvent::window_closed); break;
         }
     }
+
+    // JUCE reads X events through its table of Xlib functions; reading them
+    // through ours first lets the bridge see each key before JUCE turns it into
+    // a KeyPress, which keeps no keypad keys, key codes or releases.
+    namespace
+    {
+        X11Symbols::XNextEvent juceNextEvent = nullptr;
+
+        int nextEventSeen (::Display* display, XEvent* event)
+        {
+            const auto result = juceNextEvent (display, event);
+
+            if (event->type == KeyPressEventType || event->type == KeyRelease)
+            {
+                auto key = event->xkey;
+                char utf8[16] = {};
+                KeySym keysym = NoSymbol;
+                X11Symbols::getInstance()->xLookupString (&key, utf8, sizeof (utf8) - 1, &keysym, nullptr);
+
+                glimt_atspi::key_event ({ event->type == KeyPressEventType,
+                                          static_cast<std::uint32_t> (keysym),
+                                          key.keycode,
+                                          key.state,
+                                          static_cast<std::uint32_t> (key.time),
+                                          String::fromUTF8 (utf8) });
+            }
+
+            return result;
+        }
+    }
+}
+
+void glimt_atspi::watch_keys (bool on)
+{
+    if (on == (juce::juceNextEvent != nullptr))
+        return;
+
+    auto* x11 = juce::X11Symbols::getInstance();
+
+    if (on)
+    {
+        juce::juceNextEvent = x11->xNextEvent;
+        x11->xNextEvent = juce::nextEventSeen;
+    }
+    else
+    {
+        x11->xNextEvent = juce::juceNextEvent;
+        juce::juceNextEvent = nullptr;
+    }
 }
