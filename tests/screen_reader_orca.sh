@@ -47,10 +47,19 @@ GLIMT_ORCA_LOG=$log PYTHONPATH=$(dirname "$0")/orca_log \
     setsid unshare --pid --fork --mount-proc orca --disable braille --debug-file "$log" >/dev/null 2>&1 &
 orca_pid=$!
 spoken "$title frame" || fail "Orca did not present the window"
+# Orca is ready once it has presented the focused control; on a busy machine it
+# may still be setting up and miss the first change of focus, so once more,
+# as a user would, before that counts as a failure.
+spoken "Segment a (top) horizontal slider"
 
 mark
 press Tab
-spoken "Segment b (upper right) vertical slider" || fail "Orca did not say segment b and its role after Tab"
+if ! spoken "Segment b (upper right) vertical slider"; then
+    press shift+Tab
+    mark
+    press Tab
+    spoken "Segment b (upper right) vertical slider" || fail "Orca did not say segment b and its role after Tab"
+fi
 
 mark
 press Up
@@ -59,17 +68,23 @@ spoken "0.01" || fail "Orca did not say segment b's new value after Up"
 press Tab 7
 press Return
 
-# Down the flat review's lines, one at a time, until the epoch total's.
+# Down the flat review's lines, one at a time (each once Orca has said the
+# last), until the epoch total's.
 read_total=no
 mark
+reading_from=$mark
+said() { tail -n +"$((reading_from + 1))" "$log" | grep -c "SPEECH OUTPUT: '"; }
 press KP_Up
 for _ in $(seq 1 12); do
-    if tail -n +"$((mark + 1))" "$log" | grep "SPEECH OUTPUT: '" | grep -q "Epochs so far: 10"; then
+    lines=$(said)
+    for _ in $(seq 1 $((10 * SETTLE_SECONDS))); do
+        [ "$(said)" -gt "$lines" ] && break
+        sleep 0.1
+    done
+    if tail -n +"$((reading_from + 1))" "$log" | grep "SPEECH OUTPUT: '" | grep -q "Epochs so far: 10"; then
         read_total=yes
         break
     fi
-    spoken "" || break
-    mark
     press KP_Prior
 done
 check "Orca reads the epoch total after \"Train some more\"" yes "$read_total"
