@@ -6,10 +6,6 @@
 #include "StartupCheck.h"
 #include "WindowSupport.h"
 
-#if JUCE_LINUX
- #include "atspi/AtspiBridge.h"
-#endif
-
 #include <iostream>
 
 class Application : public juce::JUCEApplication
@@ -40,21 +36,13 @@ public:
             return stop ("cannot open a window on the display at " + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).quoted());
 
         window_support = support_window();
-
-       #if JUCE_LINUX
-        // Screen readers such as Orca; silent where the desktop has no accessibility bus.
-        glimt_atspi::start();
-       #endif
     }
 
     void shutdown() override
     {
-        window_support = nullptr;
+        // The window goes first: what supports it may still hear of its going.
         mainWindow = nullptr;
-
-       #if JUCE_LINUX
-        glimt_atspi::stop();
-       #endif
+        window_support = nullptr;
     }
 
     //==============================================================================

@@ -1,12 +1,19 @@
-// The X11 desktop's window support: the watch of Xlib's event queue.
+// The X11 desktop's window support: the watch of Xlib's event queue, and the
+// bridge that shows the window to screen readers such as Orca (silent where the
+// desktop has no accessibility bus).
 
 #include "WindowSupport.h"
 #include "XEventQueueWatch.h"
+
+#include "AtspiBridge.h"
 
 namespace
 {
     struct XWindowSupport : WindowSupport
     {
+        XWindowSupport()            { glimt_atspi::start(); }
+        ~XWindowSupport() override  { glimt_atspi::stop(); }
+
         XEventQueueWatch watch;
     };
 }
