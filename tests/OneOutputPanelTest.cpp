@@ -1,3 +1,4 @@
+#include "DesignedNetwork.h"
 #include "Glimt_7to1.h"
 #include "ScreenReaderFixture.h"
 
@@ -53,21 +54,17 @@ TEST_F (OneOutput, NamesTheDigitByTheTenthTheValueFallsIn)
     }
 
     // Each digit's training target, the middle of its tenth, names that digit.
-    const double middles[] = { 0.05, 0.15, 0.25, 0.35, 0.45, 0.55, 0.65, 0.75, 0.85, 0.95 };
-
-    for (int digit = 0; digit < 10; ++digit)
+    for (std::size_t digit = 0; digit < 10; ++digit)
     {
-        panel.show_outputs ({ middles[digit] });
-        EXPECT_EQ (panel.number_value.getText(), juce::String (digit)) << middles[digit];
+        panel.show_outputs ({ designed_tenth_middles[digit] });
+        EXPECT_EQ (panel.number_value.getText(), juce::String (digit)) << designed_tenth_middles[digit];
     }
 }
 
 TEST (OneOutputPanel, TargetsAreTheWrittenMiddlesOfTheTenths)
 {
-    const double middles[] = { 0.05, 0.15, 0.25, 0.35, 0.45, 0.55, 0.65, 0.75, 0.85, 0.95 };
-
     for (std::size_t digit = 0; digit < 10; ++digit)
-        EXPECT_EQ (program_variant().training_targets[digit], std::vector<double> { middles[digit] });
+        EXPECT_EQ (program_variant().training_targets[digit], std::vector<double> { designed_tenth_middles[digit] });
 }
 
 TEST_F (OneOutput, NamesEveryDigitAfterTraining)
