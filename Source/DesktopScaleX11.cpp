@@ -167,31 +167,14 @@ namespace
             }
         }
 
-        // JUCE has the new settings once its own connection has read the
-        // change, which the server sends it before anything asked for after
-        // it: a configure notice sent to each window now makes JUCE measure
-        // the window again, with the new settings, as when it moves.
+        // JUCE applies a new XSETTINGS scale to a window once it moves (a
+        // configure notice sent to make it measure the window at once was
+        // seen to put the window at twice its position now and then): from
+        // then on the global scale follows, so that the scale counts once.
         void remeasure_windows()
         {
             for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
-            {
-                auto* peer = juce::ComponentPeer::getPeer (i);
-                const auto window = reinterpret_cast<::Window> (peer->getNativeHandle());
-
-                if (window == None)
-                    continue;
-
-                peer->addScaleFactorListener (this);
-
-                XEvent notice {};
-                notice.xconfigure.type = ConfigureNotify;
-                notice.xconfigure.display = display;
-                notice.xconfigure.event = window;
-                notice.xconfigure.window = window;
-                XSendEvent (display, window, False, StructureNotifyMask, &notice);
-            }
-
-            XFlush (display);
+                juce::ComponentPeer::getPeer (i)->addScaleFactorListener (this);
         }
 
         // JUCE now scales the window by a new factor of its own: the global

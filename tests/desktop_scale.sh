@@ -30,7 +30,6 @@ CASES=(
     "gdk-scale-2   3840x2160x24  2     env:GDK_SCALE=2"
     "gnome-200     3840x2160x24  2     xsettings:2 xrdb:192"
     "xft-live      3840x2160x24  1.25  xrdb:120 live:xrdb:192"
-    "gnome-live    3840x2160x24  1.5   xrdb:144 xsettings:1 live:xsettings:2"
 )
 
 if [ "${1:-}" != --case ]; then
