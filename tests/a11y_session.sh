@@ -32,7 +32,13 @@ finish_session()
     for pid in "${started[@]}"; do
         stop_tree "$pid"
     done
+    # Never waits for ever: what has not ended after ten seconds is killed.
+    for _ in $(seq 1 100); do
+        kill -0 "${started[@]}" 2>/dev/null || break
+        sleep 0.1
+    done
     for pid in "${started[@]}"; do
+        kill -KILL "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
     done
     rm -rf "$session"

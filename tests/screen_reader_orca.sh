@@ -15,7 +15,23 @@ binary=$1 title=$2 close_request=$3
 source "$(dirname "$0")/window_driver.sh"
 work=$(mktemp -d)
 orca_pid=
-trap 'kill "$PROGRAM_PID" $orca_pid 2>/dev/null; wait $orca_pid 2>/dev/null; rm -rf "$work"' EXIT
+
+# Orca runs as the first process of its namespace, under an unshare that
+# ignores SIGTERM: the whole group is asked to end, then killed, so the test
+# can never wait on it for ever. Its speech helpers die with the namespace.
+stop_orca()
+{
+    [ -n "$orca_pid" ] || return 0
+    kill -TERM -- -"$orca_pid" 2>/dev/null
+    for _ in $(seq 1 50); do
+        kill -0 "$orca_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -KILL -- -"$orca_pid" 2>/dev/null
+    wait "$orca_pid" 2>/dev/null
+    orca_pid=
+}
+trap 'kill "$PROGRAM_PID" 2>/dev/null; stop_orca; rm -rf "$work"' EXIT
 
 if ! unshare --pid --fork --mount-proc true 2>/dev/null; then
     echo "screen_reader_orca.sh: Orca needs a process namespace of its own, which takes root; skipped"
@@ -42,9 +58,11 @@ mark() { mark=$(wc -l < "$log"); }
 
 start_program "$binary" "$title" 2>"$work/stderr" || exit 1
 
-# A session of its own: Orca signals its whole process group as it ends.
+# A process group of its own, so that stop_orca can end all of it; not a
+# session of its own: a new session is a new scheduling group, which a busy
+# machine can leave without a turn on the CPU for minutes.
 GLIMT_ORCA_LOG=$log PYTHONPATH=$(dirname "$0")/orca_log \
-    setsid unshare --pid --fork --mount-proc orca --disable braille --debug-file "$log" >/dev/null 2>&1 &
+    perl -e 'setpgrp (0, 0); exec @ARGV or die "$ARGV[0]: $!\n"' -- unshare --pid --fork --kill-child --mount-proc orca --disable braille --debug-file "$log" >/dev/null 2>&1 &
 orca_pid=$!
 spoken "$title frame" || fail "Orca did not present the window"
 # Orca is ready once it has presented the focused control; on a busy machine it
@@ -65,30 +83,41 @@ mark
 press Up
 spoken "0.01" || fail "Orca did not say segment b's new value after Up"
 
-press Tab 7
+# Tab by Tab to "Train some more", each once Orca has said the last: Orca
+# drops a focus change that a later one overtakes, as a fast typist hears.
+for control in "Segment c (lower right) vertical slider" "Segment d (bottom) horizontal slider" \
+               "Segment e (lower left) vertical slider" "Segment f (upper left) vertical slider" \
+               "Segment g (middle) horizontal slider" "Epochs to train" "Train some more push button"; do
+    mark
+    press Tab
+    if ! spoken "$control"; then
+        fail "Orca did not say \"$control\" after Tab"
+        break
+    fi
+done
 press Return
 
-# Down the flat review's lines, one at a time (each once Orca has said the
-# last), until the epoch total's.
+# Down the flat review's lines, one at a time (each once Orca has said
+# something more), until the epoch total's.
 read_total=no
 mark
 reading_from=$mark
 said() { tail -n +"$((reading_from + 1))" "$log" | grep -c "SPEECH OUTPUT: '"; }
+before=$(said)
 press KP_Up
 for _ in $(seq 1 12); do
-    lines=$(said)
-    for _ in $(seq 1 $((10 * SETTLE_SECONDS))); do
-        [ "$(said)" -gt "$lines" ] && break
+    deadline=$((SECONDS + 2 * SETTLE_SECONDS))
+    while [ "$(said)" -le "$before" ] && [ $SECONDS -lt $deadline ]; do
         sleep 0.1
     done
     if tail -n +"$((reading_from + 1))" "$log" | grep "SPEECH OUTPUT: '" | grep -q "Epochs so far: 10"; then
         read_total=yes
         break
     fi
+    before=$(said)
     press KP_Prior
 done
 check "Orca reads the epoch total after \"Train some more\"" yes "$read_total"
-grep -q "SPEECH OUTPUT: 'Train some more push button" "$log" || fail "Orca did not say \"Train some more\" and its role"
 
 echo "What Orca said:"
 grep -o "SPEECH OUTPUT: '[^']*'" "$log" | sed 's/^/    /'

@@ -926,10 +926,11 @@ namespace
                     break;
 
                 case juce::AccessibilityEvent::textSelectionChanged:
-                    // An editor moves its caret as it takes the focus, before JUCE
-                    // reports the focus: screen readers want the focus first.
-                    if (handler.hasFocus (false) && idOf (handler) != focusedId)
-                        focusChanged (handler);
+                    // An editor moves its caret as it takes the keyboard focus, before
+                    // JUCE hands it the accessibility focus: screen readers want the
+                    // focus first, or they move to the editor without a word.
+                    if (idOf (handler) != focusedId && handler.getComponent().hasKeyboardFocus (false))
+                        focusMovedTo (&handler);
 
                     if (auto* text = handler.getTextInterface())
                     {
@@ -1096,7 +1097,11 @@ namespace
 
         void focusChanged (const juce::AccessibilityHandler& handler)
         {
-            auto* focused = handler.hasFocus (false) ? &handler : nullptr;
+            focusMovedTo (handler.hasFocus (false) ? &handler : nullptr);
+        }
+
+        void focusMovedTo (const juce::AccessibilityHandler* focused)
+        {
             const auto newId = focused != nullptr ? idOf (*focused) : 0;
 
             if (newId == focusedId)
