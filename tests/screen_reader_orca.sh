@@ -83,6 +83,15 @@ mark
 press Up
 spoken "0.01" || fail "Orca did not say segment b's new value after Up"
 
+# Orca's own keys are Orca's: the keypad's 8 reads the line (with the slider
+# at 1 percent) and leaves the slider where it is, so Down brings it to 0.00.
+mark
+press KP_Up
+spoken "1 percent" || fail "Orca did not read the line with the keypad's 8"
+mark
+press Down
+spoken "SPEECH OUTPUT: '0.00'" || fail "the keypad's 8 moved the slider: Down did not bring it back to 0.00"
+
 # Tab by Tab to "Train some more", each once Orca has said the last: Orca
 # drops a focus change that a later one overtakes, as a fast typist hears.
 for control in "Segment c (lower right) vertical slider" "Segment d (bottom) horizontal slider" \

@@ -29,6 +29,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace glimt_atspi
@@ -850,19 +851,19 @@ namespace
 
         bool isRegistered() const  { return registered; }
 
-        // Tells the registry of a key, for screen readers' commands and echo. The
-        // program does not wait for an answer, so a screen reader cannot withhold
-        // a key from it.
-        void key (const KeyEvent& event)
+        // Asks the registry whether a screen reader takes a key for a command of
+        // its own (Orca's keypad and Insert commands), as GTK and Qt do, and lets
+        // it echo the key. The program does not wait: ANSWER comes through the
+        // message loop, exactly once, with false if the bus goes before replying.
+        bool askAboutKey (const KeyEvent& event, std::function<void (bool)> answer)
         {
             if (! registered)
-                return;
+                return false;
 
             auto* message = dbus_message_new_method_call ("org.a11y.atspi.Registry",
                                                           "/org/a11y/atspi/registry/deviceeventcontroller",
                                                           "org.a11y.atspi.DeviceEventController",
-                                                          "NotifyListenersAsync");
-            dbus_message_set_no_reply (message, TRUE);
+                                                          "NotifyListenersSync");
             const auto printable = event.text.isNotEmpty() && ! juce::CharacterFunctions::isWhitespace (event.text[0])
                                    && event.text[0] >= 0x20;
 
@@ -878,7 +879,35 @@ namespace
                 w.boolean (printable);
             });
 
-            bus->send (message);
+            // Answers false when dropped unanswered (the bus went, or the call
+            // could not be sent).
+            struct Answer
+            {
+                std::function<void (bool)> give;
+
+                void operator() (bool taken)
+                {
+                    if (auto once = std::exchange (give, nullptr))
+                        once (taken);
+                }
+
+                ~Answer()  { (*this) (false); }
+            };
+
+            auto pending = std::make_shared<Answer> (Answer { std::move (answer) });
+
+            bus->call (message, [pending] (DBusMessage* reply)
+            {
+                dbus_bool_t taken = FALSE;
+
+                if (dbus_message_get_type (reply) != DBUS_MESSAGE_TYPE_METHOD_RETURN
+                    || ! dbus_message_get_args (reply, nullptr, DBUS_TYPE_BOOLEAN, &taken, DBUS_TYPE_INVALID))
+                    taken = FALSE;
+
+                (*pending) (taken != FALSE);
+            });
+
+            return true;
         }
 
         //==============================================================================
@@ -2192,10 +2221,9 @@ void tree_changed (const juce::AccessibilityHandler& handler, TreeEvent event)
         running->treeChanged (handler, event);
 }
 
-void key_event (const KeyEvent& event)
+bool ask_about_key (const KeyEvent& event, std::function<void (bool)> answer)
 {
-    if (running != nullptr)
-        running->key (event);
+    return running != nullptr && running->askAboutKey (event, std::move (answer));
 }
 
 void announce (const juce::String&)

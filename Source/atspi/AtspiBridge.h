@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <functional>
 
 namespace glimt_atspi
 {
@@ -40,8 +41,12 @@ namespace glimt_atspi
     };
 
     // Screen readers hear of every key from the application, as GTK and Qt tell
-    // them: watch_keys (JuceAccessibilityLayer.cpp) hands each key event that
-    // reaches JUCE to key_event, before JUCE handles it.
+    // them, and may take it for a command of their own: watch_keys
+    // (JuceAccessibilityLayer.cpp) asks about each key event before JUCE sees
+    // it, and hands it to JUCE, in order, once the answer is no.
     void watch_keys (bool);
-    void key_event (const KeyEvent&);
+
+    // Whether the screen readers were asked; if so ANSWER says, once and through
+    // the message loop, whether one took the key.
+    bool ask_about_key (const KeyEvent&, std::function<void (bool taken)> answer);
 }

@@ -8,6 +8,13 @@
 
 #include "AtspiBridge.h"
 
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
+
+#include <dlfcn.h>
+
+#include <deque>
+#include <vector>
+
 namespace juce
 {
     // Holds the bridge's id for its handler, for as long as the handler lives.
@@ -63,29 +70,130 @@ namespace juce
     // JUCE reads X events through its table of Xlib functions; reading them
     // through ours first lets the bridge see each key before JUCE turns it into
     // a KeyPress, which keeps no keypad keys, key codes or releases.
+    //
+    // A key that the screen readers are asked about is held back (JUCE gets an
+    // event that it ignores) until they answer; a key they do not take is then
+    // put back at the head of Xlib's queue and JUCE reads it again. Keys reach
+    // JUCE in the order they were pressed: while one is held, those after it
+    // wait behind it. Should no answer come, the next key after two seconds
+    // lets every held key through, so the keyboard can never stay dead.
     namespace
     {
         X11Symbols::XNextEvent juceNextEvent = nullptr;
+
+        using PutBackEvent = int (*) (::Display*, XEvent*);
+        PutBackEvent putBackEvent = nullptr;
+
+        struct HeldKey
+        {
+            XEvent event;           // as the X server sent it
+            std::uint64_t number;   // in the order the keys came
+            bool answered;
+            bool taken;             // by a screen reader, for a command of its own
+        };
+
+        std::deque<HeldKey> heldKeys;
+        std::deque<XKeyEvent> keysPutBack;   // on their way back to JUCE through Xlib
+        std::uint64_t keysSeen = 0;
+        constexpr ::Time longestHold = 2000; // milliseconds of the server's clock
+
+        bool sameKey (const XKeyEvent& a, const XKeyEvent& b)
+        {
+            return a.type == b.type && a.serial == b.serial && a.time == b.time
+                && a.keycode == b.keycode && a.window == b.window && a.state == b.state;
+        }
+
+        // Gives the answered keys at the head of the line back to JUCE.
+        void releaseAnsweredKeys()
+        {
+            auto* windowSystem = XWindowSystem::getInstanceWithoutCreating();
+            auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+
+            std::vector<XEvent> release;
+
+            while (! heldKeys.empty() && heldKeys.front().answered)
+            {
+                if (! heldKeys.front().taken)
+                    release.push_back (heldKeys.front().event);
+
+                heldKeys.pop_front();
+            }
+
+            if (release.empty() || display == nullptr || putBackEvent == nullptr)
+                return;
+
+            {
+                XWindowSystemUtilities::ScopedXLock xLock;
+
+                // Each goes to the head of the queue: the last first.
+                for (auto event = release.rbegin(); event != release.rend(); ++event)
+                    putBackEvent (display, &*event);
+            }
+
+            for (auto& event : release)
+                keysPutBack.push_back (event.xkey);
+
+            // JUCE reads Xlib's queue when its connection is readable, which
+            // these keys, already read, will not make it.
+            const auto connection = X11Symbols::getInstance()->xConnectionNumber (display);
+            MessageManager::callAsync ([connection] { LinuxEventLoopInternal::invokeEventLoopCallbackForFd (connection); });
+        }
+
+        void answered (std::uint64_t number, bool taken)
+        {
+            for (auto& key : heldKeys)
+                if (key.number == number)
+                    key.answered = true, key.taken = taken;
+
+            // Not from inside the bus's dispatch: JUCE handles the keys on its own turn.
+            MessageManager::callAsync (releaseAnsweredKeys);
+        }
 
         int nextEventSeen (::Display* display, XEvent* event)
         {
             const auto result = juceNextEvent (display, event);
 
-            if (event->type == KeyPressEventType || event->type == KeyRelease)
-            {
-                auto key = event->xkey;
-                char utf8[16] = {};
-                KeySym keysym = NoSymbol;
-                X11Symbols::getInstance()->xLookupString (&key, utf8, sizeof (utf8) - 1, &keysym, nullptr);
+            if (event->type != KeyPressEventType && event->type != KeyRelease)
+                return result;
 
-                glimt_atspi::key_event ({ event->type == KeyPressEventType,
-                                          static_cast<std::uint32_t> (keysym),
-                                          key.keycode,
-                                          key.state,
-                                          static_cast<std::uint32_t> (key.time),
-                                          String::fromUTF8 (utf8) });
+            if (! keysPutBack.empty() && sameKey (keysPutBack.front(), event->xkey))
+            {
+                keysPutBack.pop_front();
+                return result;
             }
 
+            auto key = event->xkey;
+
+            if (! heldKeys.empty() && key.time - heldKeys.front().event.xkey.time > longestHold)
+            {
+                for (auto& held : heldKeys)
+                    held.answered = true;
+
+                releaseAnsweredKeys();
+            }
+
+            char utf8[16] = {};
+            KeySym keysym = NoSymbol;
+            X11Symbols::getInstance()->xLookupString (&key, utf8, sizeof (utf8) - 1, &keysym, nullptr);
+
+            const auto number = ++keysSeen;
+            const auto asked = putBackEvent != nullptr
+                               && glimt_atspi::ask_about_key ({ event->type == KeyPressEventType,
+                                                                static_cast<std::uint32_t> (keysym),
+                                                                key.keycode,
+                                                                key.state,
+                                                                static_cast<std::uint32_t> (key.time),
+                                                                String::fromUTF8 (utf8) },
+                                                              [number] (bool taken) { answered (number, taken); });
+
+            if (! asked && heldKeys.empty())
+                return result;
+
+            heldKeys.push_back ({ *event, number, ! asked, false });
+
+            // Nothing for JUCE until the answer: an event of no type, for no window.
+            event->type = 0;
+            event->xany.window = None;
             return result;
         }
     }
@@ -100,6 +208,14 @@ void glimt_atspi::watch_keys (bool on)
 
     if (on)
     {
+        // Xlib, which JUCE has loaded, puts held keys back; without it keys are
+        // only told of, never held.
+        if (auto* xlib = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
+        {
+            juce::putBackEvent = reinterpret_cast<juce::PutBackEvent> (dlsym (xlib, "XPutBackEvent"));
+            dlclose (xlib);
+        }
+
         juce::juceNextEvent = x11->xNextEvent;
         x11->xNextEvent = juce::nextEventSeen;
     }
@@ -107,5 +223,11 @@ void glimt_atspi::watch_keys (bool on)
     {
         x11->xNextEvent = juce::juceNextEvent;
         juce::juceNextEvent = nullptr;
+
+        // Whatever is still held goes to JUCE.
+        for (auto& held : juce::heldKeys)
+            held.answered = true;
+
+        juce::releaseAnsweredKeys();
     }
 }
