@@ -6,8 +6,8 @@
 # session takes part. Everything started here is stopped afterwards; the
 # command's exit status is kept.
 #
-# The command finds A11Y_BUS_ADDRESS (the accessibility bus) and A11Y_BUS_PID
-# (its daemon) in its environment besides DISPLAY and DBUS_SESSION_BUS_ADDRESS.
+# The command finds A11Y_BUS_ADDRESS (the accessibility bus), A11Y_BUS_PID
+# (its daemon) and A11Y_REGISTRY_PID in its environment besides DISPLAY and DBUS_SESSION_BUS_ADDRESS.
 set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -98,6 +98,9 @@ export A11Y_BUS_ADDRESS A11Y_BUS_PID
 
 AT_SPI_BUS_ADDRESS=$A11Y_BUS_ADDRESS /usr/libexec/at-spi2-registryd >>"$session/daemons.log" 2>&1 &
 started+=("$!")
+# The registry, which a test may stop to see it answer no more.
+A11Y_REGISTRY_PID=$!
+export A11Y_REGISTRY_PID
 wait_for "the registry" has_owner "$A11Y_BUS_ADDRESS" org.a11y.atspi.Registry
 
 "$@"

@@ -6,6 +6,7 @@
 # Usage: screen_reader_bus.py BINARY TITLE CLOSE_REQUEST
 
 import os
+import signal
 import subprocess
 import sys
 import time
@@ -219,6 +220,19 @@ try:
 
     # Every element of the answer reads as a text or a value.
     check ("the answer reads", [], [e.name for e in answer_elements if text_of (e) is None and value_of (e) is None])
+
+    # The registry stops answering: each key waits for its answer at most two
+    # seconds, so the keys still move segment b (in bursts).
+    registry = int (os.environ["A11Y_REGISTRY_PID"])
+    before = pixel (window, 195, 130)
+    os.kill (registry, signal.SIGSTOP)
+    try:
+        deadline = time.monotonic() + 30
+        while pixel (window, 195, 130) == before and time.monotonic() < deadline:
+            subprocess.run (["xdotool", "key", "--delay", "100", "--repeat", "5", "Up"], check=True)
+        check ("segment b moved by keys while the registry answered nothing", True, pixel (window, 195, 130) != before)
+    finally:
+        os.kill (registry, signal.SIGCONT)
 
     # The accessibility bus goes away: the program carries on, with the keys.
     os.kill (int (os.environ["A11Y_BUS_PID"]), 15)
