@@ -106,27 +106,38 @@ for control in "Segment c (lower right) vertical slider" "Segment d (bottom) hor
 done
 press Return
 
-# Down the flat review's lines, one at a time (each once Orca has said
-# something more), until the epoch total's.
-read_total=no
-mark
-reading_from=$mark
-said() { tail -n +"$((reading_from + 1))" "$log" | grep -c "SPEECH OUTPUT: '"; }
-before=$(said)
-press KP_Up
-for _ in $(seq 1 12); do
-    deadline=$((SECONDS + 2 * SETTLE_SECONDS))
-    while [ "$(said)" -le "$before" ] && [ $SECONDS -lt $deadline ]; do
-        sleep 0.1
+# read_review TEXT KEY: reads with Orca's flat review, the current line first
+# and then line after line with KEY (the keypad's 9 down, 7 up), each once Orca
+# has said something more, until Orca says TEXT; whether it did.
+read_review()
+{
+    local from before
+    from=$(wc -l < "$log")
+    said_since() { tail -n +"$((from + 1))" "$log" | grep "SPEECH OUTPUT: '"; }
+    before=0
+    press KP_Up
+    for _ in $(seq 1 20); do
+        local deadline=$((SECONDS + 2 * SETTLE_SECONDS))
+        while [ "$(said_since | wc -l)" -le "$before" ] && [ $SECONDS -lt $deadline ]; do
+            sleep 0.1
+        done
+        said_since | grep -qF "$1" && return 0
+        before=$(said_since | wc -l)
+        press "$2"
     done
-    if tail -n +"$((reading_from + 1))" "$log" | grep "SPEECH OUTPUT: '" | grep -q "Epochs so far: 10"; then
-        read_total=yes
-        break
-    fi
-    before=$(said)
-    press KP_Prior
-done
+    return 1
+}
+
+read_review "Epochs so far: 10" KP_Prior && read_total=yes || read_total=no
 check "Orca reads the epoch total after \"Train some more\"" yes "$read_total"
+
+# On to "Reset", pressed: the total read again is 0.
+mark
+press Tab
+spoken "Reset push button" || fail "Orca did not say \"Reset\" and its role after Tab"
+press Return
+read_review "Epochs so far: 0" KP_Home && read_total=yes || read_total=no
+check "Orca reads the epoch total after \"Reset\"" yes "$read_total"
 
 echo "What Orca said:"
 grep -o "SPEECH OUTPUT: '[^']*'" "$log" | sed 's/^/    /'
