@@ -891,10 +891,15 @@ namespace
                         once (taken);
                 }
 
+                Answer() = default;
+                Answer (const Answer&) = delete;
+                Answer& operator= (const Answer&) = delete;
                 ~Answer()  { (*this) (false); }
             };
 
-            auto pending = std::make_shared<Answer> (Answer { std::move (answer) });
+            // Made in place, never copied: a copy's destructor would answer at once.
+            auto pending = std::make_shared<Answer>();
+            pending->give = std::move (answer);
 
             bus->call (message, [pending] (DBusMessage* reply)
             {

@@ -176,20 +176,35 @@ namespace juce
             KeySym keysym = NoSymbol;
             X11Symbols::getInstance()->xLookupString (&key, utf8, sizeof (utf8) - 1, &keysym, nullptr);
 
+            // Held from before asking: an answer can come at once, if the call
+            // cannot be sent.
             const auto number = ++keysSeen;
-            const auto asked = putBackEvent != nullptr
-                               && glimt_atspi::ask_about_key ({ event->type == KeyPressEventType,
-                                                                static_cast<std::uint32_t> (keysym),
-                                                                key.keycode,
-                                                                key.state,
-                                                                static_cast<std::uint32_t> (key.time),
-                                                                String::fromUTF8 (utf8) },
-                                                              [number] (bool taken) { answered (number, taken); });
+            heldKeys.push_back ({ *event, number, false, false });
+            const auto canHold = putBackEvent != nullptr;
 
-            if (! asked && heldKeys.empty())
-                return result;
+            const auto asked = glimt_atspi::ask_about_key ({ event->type == KeyPressEventType,
+                                                             static_cast<std::uint32_t> (keysym),
+                                                             key.keycode,
+                                                             key.state,
+                                                             static_cast<std::uint32_t> (key.time),
+                                                             String::fromUTF8 (utf8) },
+                                                           [number, canHold] (bool taken)
+                                                           {
+                                                               if (canHold)
+                                                                   answered (number, taken);
+                                                           });
 
-            heldKeys.push_back ({ *event, number, ! asked, false });
+            if (! (asked && canHold))
+            {
+                // Not held, unless keys before it are.
+                if (heldKeys.size() == 1)
+                {
+                    heldKeys.clear();
+                    return result;
+                }
+
+                heldKeys.back().answered = true;
+            }
 
             // Nothing for JUCE until the answer: an event of no type, for no window.
             event->type = 0;
@@ -209,13 +224,15 @@ void glimt_atspi::watch_keys (bool on)
     if (on)
     {
         // Xlib, which JUCE has loaded, puts held keys back; without it keys are
-        // only told of, never held.
+        // only told of, never held back.
         if (auto* xlib = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD))
         {
             juce::putBackEvent = reinterpret_cast<juce::PutBackEvent> (dlsym (xlib, "XPutBackEvent"));
             dlclose (xlib);
         }
 
+        // Keys put back while no one watched went to JUCE unseen.
+        juce::keysPutBack.clear();
         juce::juceNextEvent = x11->xNextEvent;
         x11->xNextEvent = juce::nextEventSeen;
     }
