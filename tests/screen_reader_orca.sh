@@ -2,8 +2,9 @@
 # A program with Orca, in the desktop session that a11y_session.sh gives it.
 # Orca's debug log records what it speaks, speech synthesizer or not: after
 # Tab the focused control's name and role, after an arrow key on a segment
-# slider its new value, and after "Train some more" the new epoch total, read
-# with Orca's flat review (the keypad's Up reads the line, Page Up the next).
+# slider its new value, and after "Train some more" and "Reset" the new epoch
+# total, read with Orca's flat review (the keypad's 8 reads the line, 9 the
+# next, 7 the one before). Orca's own keys must not reach the program.
 #
 # Orca refuses to start while another Orca of the same user runs anywhere on the
 # machine, so it gets a process namespace of its own (which takes root).
