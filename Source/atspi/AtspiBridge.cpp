@@ -1448,12 +1448,18 @@ namespace
             return dbus_message_has_signature (message, signature);
         }
 
+        // The error for a call whose arguments are not of SIGNATURE.
+        static DBusMessage* wrongArguments (DBusMessage* message, const char* signature)
+        {
+            return errorReply (message, invalidArgs, juce::String ("Expected arguments of type \"") + signature + "\"");
+        }
+
         // call (MESSAGE, SIGNATURE, body): the reply that body writes, or an
         // error where the arguments are not of SIGNATURE.
         static DBusMessage* reply (DBusMessage* message, const char* signature, const std::function<void (Writer&)>& body)
         {
             if (! signatureIs (message, signature))
-                return errorReply (message, invalidArgs, juce::String ("Expected arguments of type \"") + signature + "\"");
+                return wrongArguments (message, signature);
 
             auto* result = dbus_message_new_method_return (message);
             Writer w (result);
@@ -1470,7 +1476,7 @@ namespace
             if (member == "GetChildAtIndex")
             {
                 if (! signatureIs (message, "i"))
-                    return reply (message, "i", {});
+                    return wrongArguments (message, "i");
 
                 const auto index = Reader (message).int32();
                 if (index < 0 || index >= static_cast<int> (children.size()))
@@ -1557,7 +1563,7 @@ namespace
             if (member == "GetExtents" || member == "GetPosition")
             {
                 if (! signatureIs (message, "u"))
-                    return reply (message, "u", {});
+                    return wrongArguments (message, "u");
 
                 const auto coordinates = Reader (message).uint32();
                 if (coordinates > ATSPI_COORD_TYPE_PARENT)
@@ -1584,7 +1590,7 @@ namespace
             if (member == "Contains" || member == "GetAccessibleAtPoint")
             {
                 if (! signatureIs (message, "iiu"))
-                    return reply (message, "iiu", {});
+                    return wrongArguments (message, "iiu");
 
                 Reader args (message);
                 const auto x = args.int32();
@@ -1663,7 +1669,7 @@ namespace
                     continue;
 
                 if (! signatureIs (message, "i"))
-                    return reply (message, "i", {});
+                    return wrongArguments (message, "i");
 
                 const auto index = Reader (message).int32();
                 if (index < 0 || index >= static_cast<int> (actions.size()))
@@ -1696,7 +1702,7 @@ namespace
             if (member == "GetText")
             {
                 if (! signatureIs (message, "ii"))
-                    return reply (message, "ii", {});
+                    return wrongArguments (message, "ii");
 
                 Reader args (message);
                 const auto start = juce::jlimit (0, length, args.int32());
@@ -1707,7 +1713,7 @@ namespace
             if (member == "GetCharacterAtOffset")
             {
                 if (! signatureIs (message, "i"))
-                    return reply (message, "i", {});
+                    return wrongArguments (message, "i");
 
                 const auto offset = Reader (message).int32();
                 return reply (message, "i", [&] (Writer& w)
@@ -1720,7 +1726,7 @@ namespace
                 || member == "GetStringAtOffset")
             {
                 if (! signatureIs (message, "iu"))
-                    return reply (message, "iu", {});
+                    return wrongArguments (message, "iu");
 
                 Reader args (message);
                 auto offset = args.int32();
@@ -1744,7 +1750,7 @@ namespace
             if (member == "SetCaretOffset")
             {
                 if (! signatureIs (message, "i"))
-                    return reply (message, "i", {});
+                    return wrongArguments (message, "i");
 
                 const auto offset = Reader (message).int32();
                 if (offset < 0 || offset > length)
@@ -1765,7 +1771,7 @@ namespace
             if (member == "GetSelection")
             {
                 if (! signatureIs (message, "i"))
-                    return reply (message, "i", {});
+                    return wrongArguments (message, "i");
 
                 // No selection reads as an empty one at the caret, as GTK answers.
                 auto selection = editable != nullptr ? editable->getSelection() : juce::Range<int>();
@@ -1843,7 +1849,7 @@ namespace
             if (member == "GetOffsetAtPoint")
             {
                 if (! signatureIs (message, "iiu"))
-                    return reply (message, "iiu", {});
+                    return wrongArguments (message, "iiu");
 
                 Reader args (message);
                 const auto x = args.int32();
@@ -1925,7 +1931,7 @@ namespace
             if (member == "SetTextContents")
             {
                 if (! signatureIs (message, "s"))
-                    return reply (message, "s", {});
+                    return wrongArguments (message, "s");
 
                 editable.setText (Reader (message).string());
                 return reply (message, "s", [] (Writer& w) { w.boolean (true); });
@@ -1934,7 +1940,7 @@ namespace
             if (member == "InsertText")
             {
                 if (! signatureIs (message, "isi"))
-                    return reply (message, "isi", {});
+                    return wrongArguments (message, "isi");
 
                 Reader args (message);
                 const auto position = args.int32();
@@ -1951,7 +1957,7 @@ namespace
             if (member == "DeleteText")
             {
                 if (! signatureIs (message, "ii"))
-                    return reply (message, "ii", {});
+                    return wrongArguments (message, "ii");
 
                 Reader args (message);
                 const auto start = args.int32();
@@ -1986,7 +1992,7 @@ namespace
             if (member == "Get")
             {
                 if (! signatureIs (message, "ss"))
-                    return reply (message, "ss", {});
+                    return wrongArguments (message, "ss");
 
                 Reader args (message);
                 const auto interface = args.string();
@@ -2007,7 +2013,7 @@ namespace
             if (member == "GetAll")
             {
                 if (! signatureIs (message, "s"))
-                    return reply (message, "s", {});
+                    return wrongArguments (message, "s");
 
                 const auto interface = Reader (message).string();
 
@@ -2104,7 +2110,7 @@ namespace
         DBusMessage* setProperty (DBusMessage* message, const Target& target, const Offered& offered)
         {
             if (! signatureIs (message, "ssv"))
-                return reply (message, "ssv", {});
+                return wrongArguments (message, "ssv");
 
             Reader args (message);
             const auto interface = args.string();
