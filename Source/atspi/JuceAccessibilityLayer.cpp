@@ -139,6 +139,15 @@ namespace juce
             MessageManager::callAsync ([connection] { LinuxEventLoopInternal::invokeEventLoopCallbackForFd (connection); });
         }
 
+        // Every held key goes to JUCE, answered or not.
+        void releaseEveryHeldKey()
+        {
+            for (auto& held : heldKeys)
+                held.answered = true;
+
+            releaseAnsweredKeys();
+        }
+
         void answered (std::uint64_t number, bool taken)
         {
             for (auto& key : heldKeys)
@@ -165,12 +174,7 @@ namespace juce
             auto key = event->xkey;
 
             if (! heldKeys.empty() && key.time - heldKeys.front().event.xkey.time > longestHold)
-            {
-                for (auto& held : heldKeys)
-                    held.answered = true;
-
-                releaseAnsweredKeys();
-            }
+                releaseEveryHeldKey();
 
             char utf8[16] = {};
             KeySym keysym = NoSymbol;
@@ -241,10 +245,6 @@ void glimt_atspi::watch_keys (bool on)
         x11->xNextEvent = juce::juceNextEvent;
         juce::juceNextEvent = nullptr;
 
-        // Whatever is still held goes to JUCE.
-        for (auto& held : juce::heldKeys)
-            held.answered = true;
-
-        juce::releaseAnsweredKeys();
+        juce::releaseEveryHeldKey();
     }
 }
