@@ -163,7 +163,7 @@ namespace
                 }
 
                 if (settings_changed)
-                    remeasure_windows();
+                    listen_to_window_scales();
             }
         }
 
@@ -171,7 +171,7 @@ namespace
         // configure notice sent to make it measure the window at once was
         // seen to put the window at twice its position now and then): from
         // then on the global scale follows, so that the scale counts once.
-        void remeasure_windows()
+        void listen_to_window_scales()
         {
             for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
                 juce::ComponentPeer::getPeer (i)->addScaleFactorListener (this);
