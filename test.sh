@@ -10,7 +10,7 @@ install_missing "${build_packages[@]}" \
     x11-xserver-utils xsettingsd \
     dpkg-dev file lintian appstream debootstrap debian-archive-keyring \
     dbus-daemon dbus-bin at-spi2-core python3-pyatspi orca \
-    "${windows_build_packages[@]}" wine wine64 fonts-liberation tesseract-ocr
+    "${windows_build_packages[@]}" wine wine64 fonts-liberation fonts-dejavu-core tesseract-ocr
 
 # The Windows build, cross-built and tested under Wine (label "windows"), runs
 # beside the Linux stages in a process group of its own; its output goes to

@@ -100,6 +100,32 @@ std::unique_ptr<juce::AccessibilityHandler> ValueLabel::createAccessibilityHandl
 }
 
 //==============================================================================
+void OneLineTextButton::paintButton (juce::Graphics& g, bool highlighted, bool down)
+{
+    auto& look = getLookAndFeel();
+    look.drawButtonBackground (g, *this, findColour (getToggleState() ? buttonOnColourId : buttonColourId),
+                               highlighted, down);
+
+    // Font, colour and place of the text as JUCE's own drawButtonText has them.
+    const auto font = look.getTextButtonFont (*this, getHeight());
+    const auto y_indent = juce::jmin (4, proportionOfHeight (0.3f));
+    const auto corner = juce::jmin (getHeight(), getWidth()) / 2;
+    const auto font_indent = juce::roundToInt (font.getHeight() * 0.6f);
+    const auto left = juce::jmin (font_indent, 2 + corner / (isConnectedOnLeft() ? 4 : 2));
+    const auto right = juce::jmin (font_indent, 2 + corner / (isConnectedOnRight() ? 4 : 2));
+    const auto text_width = getWidth() - left - right;
+
+    if (text_width <= 0)
+        return;
+
+    g.setFont (font);
+    g.setColour (findColour (getToggleState() ? textColourOnId : textColourOffId)
+                     .withMultipliedAlpha (isEnabled() ? 1.0f : 0.5f));
+    g.drawFittedText (getButtonText(), left, y_indent, text_width, getHeight() - y_indent * 2,
+                      juce::Justification::centred, 1, 0.5f);
+}
+
+//==============================================================================
 // Dark blue, so that it stands out from the light grey background (14.0:1) and
 // from a fully lit red segment beside it (4.0:1).
 const juce::Colour KeyboardFocusOutline::colour = juce::Colour::fromRGB (0, 0, 128);

@@ -52,6 +52,18 @@ public:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 };
 
+// A text button whose text stays on one line, at the height that the
+// look-and-feel gives every button's text. JUCE wraps a text that does not fit
+// at 70 % of its width onto two lines, each half as high: "Train some more"
+// does in Verdana, Windows' face, and in DejaVu Sans. This one narrows its
+// glyphs instead, as JUCE narrows a text that nearly fits, down to half their
+// width; a text that fits is drawn exactly as JUCE draws it.
+class OneLineTextButton : public juce::TextButton
+{
+public:
+    void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
+};
+
 // Shows which control has the keyboard focus while the learner works with the
 // keyboard: a dark blue outline, 2 px wide, right round the control. A mouse
 // press or wheel turn anywhere on the screen hides it and any key press brings
@@ -138,7 +150,7 @@ public:
 
     juce::Label epochs_caption;
     juce::TextEditor epochs_editor;
-    juce::TextButton train_button;
+    OneLineTextButton train_button;
     juce::Label error_caption;
     ValueLabel error_value;
     juce::Label epochs_so_far_caption;

@@ -92,8 +92,8 @@ file (READ ${GLIMT_DESCRIPTION_FILE} CPACK_DEBIAN_PACKAGE_DESCRIPTION)
 # JUCE finds its fonts by reading fontconfig's configuration file itself, and
 # a window without a font shows no text. Its default typeface is the first of
 # Verdana, Bitstream Vera Sans, Luxi Sans, Liberation Sans and DejaVu Sans that
-# is installed: with Liberation Sans every button text stands on one line
-# (DejaVu Sans, wider, wraps "Train some more" onto two).
+# is installed: the design is drawn in Liberation Sans ("Train some more" keeps
+# to one line in wider faces too, its glyphs narrowed).
 set (CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set (CPACK_DEBIAN_PACKAGE_DEPENDS
      "libxext6, libxcursor1, libxinerama1, libxrandr2, fontconfig-config, fonts-liberation2")

@@ -88,6 +88,38 @@ TEST_F (ScreenFrame, SetsTheLightFlatColours)
     }
 }
 
+// Where "Train some more" fits on one line, as in Liberation Sans, the face the
+// programs are designed with, the button looks exactly as JUCE's own: the
+// button keeps its text on one line only where JUCE's would wrap it.
+TEST_F (ScreenFrame, DrawsTrainSomeMoreAsJuceDoesWhereItFits)
+{
+    auto& look = juce::LookAndFeel::getDefaultLookAndFeel();
+    look.setDefaultSansSerifTypefaceName ("Liberation Sans");
+    ASSERT_TRUE (juce::Font::findAllTypefaceNames().contains ("Liberation Sans"));
+
+    juce::TextButton stock;
+    stock.setButtonText ("Train some more");
+    stock.setBounds (screen.train_button.getBounds());
+
+    for (const bool down : { false, true })
+    {
+        stock.setState (down ? juce::Button::buttonDown : juce::Button::buttonNormal);
+        screen.train_button.setState (stock.getState());
+        const auto ours = screen.train_button.createComponentSnapshot (screen.train_button.getLocalBounds());
+        const auto theirs = stock.createComponentSnapshot (stock.getLocalBounds());
+
+        int differing = 0;
+        for (int y = 0; y < ours.getHeight(); ++y)
+            for (int x = 0; x < ours.getWidth(); ++x)
+                differing += ours.getPixelAt (x, y) != theirs.getPixelAt (x, y) ? 1 : 0;
+
+        EXPECT_EQ (differing, 0) << (down ? "pressed" : "not pressed");
+    }
+
+    screen.train_button.setState (juce::Button::buttonNormal);
+    look.setDefaultSansSerifTypefaceName ({});
+}
+
 //==============================================================================
 using SegmentPanel = ScreenTest;
 
