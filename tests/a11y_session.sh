@@ -16,7 +16,9 @@ source "$here/window_driver.sh"
 session=$(mktemp -d)
 started=()
 
-# stop_tree PID: the process and whatever it started, children first.
+# stop_tree PID: the process and whatever it started, children first; each
+# is added to stopping.
+stopping=()
 stop_tree()
 {
     local child
@@ -24,21 +26,33 @@ stop_tree()
         stop_tree "$child"
     done
     kill "$1" 2>/dev/null
+    stopping+=("$1")
 }
 
+# running PID...: whether any of them still runs (a zombie has ended).
+running()
+{
+    ps -o stat= -p "$(IFS=,; echo "$*")" 2>/dev/null | grep -qv '^Z'
+}
+
+# Stops the daemons in the opposite order to their start, each before what
+# it uses, and ends once all of it has: never for ever, as what has not ended
+# after ten seconds is killed.
 finish_session()
 {
-    local pid
-    for pid in "${started[@]}"; do
-        stop_tree "$pid"
+    local i
+    for ((i = ${#started[@]} - 1; i >= 0; i--)); do
+        stop_tree "${started[i]}"
     done
-    # Never waits for ever: what has not ended after ten seconds is killed.
     for _ in $(seq 1 100); do
-        kill -0 "${started[@]}" 2>/dev/null || break
+        running "${stopping[@]}" || break
         sleep 0.1
     done
+    local pid
+    for pid in "${stopping[@]}"; do
+        running "$pid" && kill -KILL "$pid" 2>/dev/null
+    done
     for pid in "${started[@]}"; do
-        kill -KILL "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
     done
     rm -rf "$session"
@@ -74,6 +88,27 @@ export HOME=$session/home XDG_RUNTIME_DIR=$session/runtime XDG_CONFIG_HOME=$sess
 export XDG_DATA_HOME=$session/home/.local/share XDG_CACHE_HOME=$session/home/.cache
 export GSETTINGS_BACKEND=memory
 unset AT_SPI_BUS_ADDRESS DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER NO_AT_BRIDGE
+# A screen reader's speech server is the session's own too, started by it
+# here, never one that these name.
+unset SPEECHD_ADDRESS SPEECHD_HOST SPEECHD_PORT SPEECHD_SOCKET SPEECHD_CMD
+
+# Speech that can never stop the screen reader, whatever voices and sound
+# devices the machine has. speech-dispatcher plays a voice's sound itself; when
+# it can open none of its sound outputs (PulseAudio, its default, has no server
+# in this session), it stops answering at the first word, and Orca waits for it
+# for ever. ALSA's null device always opens and takes any sound at once. The
+# voice is espeak-ng where it is installed, else the silent dummy: no other
+# speech module of the machine takes part. Its log, in the runtime folder,
+# says which sound output it used.
+mkdir -p "$XDG_CONFIG_HOME/speech-dispatcher"
+cat >"$XDG_CONFIG_HOME/speech-dispatcher/speechd.conf" <<'END'
+LogLevel 4
+AudioOutputMethod "alsa"
+AudioALSADevice "null"
+AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
+AddModule "dummy" "sd_dummy" ""
+DefaultModule espeak-ng
+END
 
 dbus-daemon --session --nofork --print-address=3 3>"$session/address" 2>>"$session/daemons.log" &
 started+=("$!")
@@ -103,4 +138,7 @@ A11Y_REGISTRY_PID=$!
 export A11Y_REGISTRY_PID
 wait_for "the registry" has_owner "$A11Y_BUS_ADDRESS" org.a11y.atspi.Registry
 
+# The command's status is the session's, whatever stopping the session does.
 "$@"
+status=$?
+exit "$status"
