@@ -34,8 +34,7 @@ esac
 if [ "$program" == --package ]; then
     # CPack's dependency list comes from dpkg-shlibdeps, which needs file.
     install_missing "${build_packages[@]}" dpkg-dev file
-    build build -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DGLIMT_BENCHMARKS=OFF
-    cmake --build build --target package
+    debian_package build
     package=$(ls -t build/glimt_*.deb | head -n 1)
     echo "Made $package; install it with: sudo apt install ./$package"
     exit 0
@@ -43,8 +42,7 @@ fi
 
 if [ "$program" == --windows ]; then
     install_missing "${windows_build_packages[@]}"
-    build_windows build-windows -DCMAKE_BUILD_TYPE=Release -DGLIMT_WERROR=OFF
-    (cd build-windows && cpack)
+    windows_packages build-windows
     echo "Made build-windows/$(cd build-windows && ls -t glimt-*-win64.exe | head -n 1) (the installer)" \
          "and build-windows/$(cd build-windows && ls -t glimt-*-win64.zip | head -n 1) (unzip and start)"
     exit 0

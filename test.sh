@@ -18,7 +18,7 @@ install_missing "${build_packages[@]}" \
 windows_stage()
 {
     local start=$SECONDS status
-    build_windows build-windows -DCMAKE_BUILD_TYPE=Release -DGLIMT_WERROR=ON \
+    build_windows build-windows -DCMAKE_BUILD_TYPE=Release -DGLIMT_WERROR=ON -DBUILD_TESTING=ON \
         && (cd build-windows && ctest --output-on-failure --parallel "$(nproc)")
     status=$?
     echo "Windows stage: $((SECONDS - start)) s"

@@ -21,6 +21,9 @@ set (GLIMT_IMAGE_LIBRARIES glimt_jpeglib_shim PNG::PNG JPEG::JPEG ZLIB::ZLIB)
 set (GLIMT_DESKTOP_SOURCES Source/windows/Desktop.cpp Source/DesktopScale.cpp)
 set (GLIMT_DESKTOP_LIBRARIES)
 
+# No link time in the programs' headers: the same sources link to the same bytes.
+add_link_options (-Wl,--no-insert-timestamp)
+
 # The benchmarks need Google Benchmark and an X server: Linux only.
 set (GLIMT_BENCHMARKS OFF CACHE BOOL "" FORCE)
 

@@ -4,9 +4,6 @@
 # icon it carries manual pages and AppStream metadata (installed by any install)
 # and Debian's copyright file and lintian overrides (in the package only).
 
-# Moves with the project's version: the date of the release that version is.
-set (GLIMT_RELEASE_DATE 2026-12-17)
-
 # The AppStream component ID. The project has no domain of its own, so the ID
 # sits under the reserved top-level domain "example" rather than claim one.
 set (GLIMT_APPSTREAM_ID example.glimt.Glimt)
@@ -103,4 +100,5 @@ set (CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set (CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
      OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
+include (${CMAKE_CURRENT_LIST_DIR}/Reproducible.cmake)
 include (CPack)

@@ -44,11 +44,19 @@ build()
     cmake --build "$directory" --parallel "$(nproc)"
 }
 
+# debian_package DIRECTORY: builds the programs for a package, as run.sh
+# --package does, and makes DIRECTORY/glimt_<version>_<arch>.deb.
+debian_package()
+{
+    build "$1" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DGLIMT_BENCHMARKS=OFF \
+        && cmake --build "$1" --target package
+}
+
 # What the Windows build needs (./run.sh --windows, and test.sh with Wine on top):
 # MinGW-w64 and zlib for it, what fetches and unpacks Debian's libpng and
 # libjpeg-turbo sources, the icon's converters and NSIS.
 windows_build_packages=(cmake ninja-build g++ juce-modules-source g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
-                        dpkg-dev debian-archive-keyring librsvg2-bin icoutils nsis)
+                        dpkg-dev debian-archive-keyring librsvg2-bin icoutils nsis zip)
 
 # build_windows DIRECTORY [CMAKE_OPTION...]: cross-builds the programs for
 # 64-bit Windows in DIRECTORY, with libpng and libjpeg-turbo built there first
@@ -70,4 +78,13 @@ build_windows()
     fi
     cmake -S . -B "$directory" "${first[@]}" "$@" >/dev/null || return 1
     cmake --build "$directory" --parallel "$(nproc)"
+}
+
+# windows_packages DIRECTORY: cross-builds the programs, as run.sh --windows
+# does, without the tests (and so without GoogleTest), and makes the installer
+# DIRECTORY/glimt-<version>-win64.exe and the zip DIRECTORY/glimt-<version>-win64.zip.
+windows_packages()
+{
+    build_windows "$1" -DCMAKE_BUILD_TYPE=Release -DGLIMT_WERROR=OFF -DBUILD_TESTING=OFF \
+        && (cd "$1" && cpack -G "NSIS;ZIP" >cpack.log 2>&1 || { cat cpack.log >&2; exit 1; })
 }

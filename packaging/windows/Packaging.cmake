@@ -10,6 +10,8 @@ install (TARGETS ${GLIMT_PROGRAMS} RUNTIME DESTINATION .)
 install (FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
 
 set (CPACK_GENERATOR NSIS ZIP)
+# Values reach cpack exactly as written here: quotes, backslashes and all.
+set (CPACK_VERBATIM_VARIABLES ON)
 set (CPACK_PACKAGE_NAME Glimt)
 set (CPACK_PACKAGE_VENDOR "Glimt developers")
 set (CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -39,4 +41,19 @@ set (CPACK_NSIS_MUI_UNIICON ${GLIMT_ICON})
 set (CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set (CPACK_NSIS_MODIFY_PATH OFF)
 
+# The uninstaller deletes the installed files in the order of their names
+# (CPack would list them in the order the file system gives them, which
+# differs between build folders), and the zip holds them in that order.
+set (glimt_installed_files LICENSE.txt)
+foreach (program IN LISTS GLIMT_PROGRAMS)
+    list (APPEND glimt_installed_files ${program}.exe)
+endforeach()
+list (SORT glimt_installed_files)
+set (CPACK_GLIMT_NSIS_DELETE_FILES)
+foreach (file IN LISTS glimt_installed_files)
+    string (APPEND CPACK_GLIMT_NSIS_DELETE_FILES "  Delete \"$INSTDIR\\${file}\"\n")
+endforeach()
+
+include (${PROJECT_SOURCE_DIR}/packaging/Reproducible.cmake)
+list (APPEND CPACK_POST_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/packaging/SortedZip.cmake)
 include (CPack)
