@@ -17,7 +17,8 @@ Usage: ./run.sh [PROGRAM]
   Glimt_7to1    one value; the tenth of 0..1 it falls in names the digit
   --package     makes the Debian package build/glimt_<version>_<arch>.deb instead
   --windows     cross-builds for 64-bit Windows: the installer build-windows/glimt-<version>-win64.exe
-                and the portable build-windows/glimt-<version>-win64.zip instead
+                and the portable build-windows/glimt-<version>-win64.zip instead (without the tests)
+The same commit makes the same packages, byte for byte, wherever and whenever it is built.
 TEXT
 }
 

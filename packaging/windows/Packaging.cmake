@@ -22,11 +22,23 @@ set (CPACK_PACKAGE_INSTALL_REGISTRY_KEY Glimt)
 set (CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set (CPACK_STRIP_FILES ON)
 
-# The Start-menu folder "Glimt" with one entry per program.
-set (CPACK_PACKAGE_EXECUTABLES
-    Glimt_7to10 "Glimt 7 to 10"
-    Glimt_7to7  "Glimt 7 to 7"
-    Glimt_7to1  "Glimt 7 to 1")
+# Each program's name as Windows shows it, "Glimt 7 to 10" for Glimt_7to10:
+# its entry in the Start-menu folder "Glimt", and its version resource's
+# description and product name (Explorer, Task Manager).
+set (CPACK_PACKAGE_EXECUTABLES)
+foreach (program IN LISTS GLIMT_PROGRAMS)
+    string (REGEX REPLACE "^Glimt_([0-9]+)to([0-9]+)$" "Glimt \\1 to \\2" glimt_display_name ${program})
+    list (APPEND CPACK_PACKAGE_EXECUTABLES ${program} "${glimt_display_name}")
+    configure_file (${CMAKE_CURRENT_LIST_DIR}/version.rc.in ${PROJECT_BINARY_DIR}/${program}_version.rc @ONLY)
+    # JUCE's resources.rc includes the file this names. windres hands its -D
+    # options to the preprocessor through a shell once more, so the quotes
+    # come escaped.
+    get_target_property (glimt_generated_code ${program} JUCE_GENERATED_SOURCES_DIRECTORY)
+    set_property (SOURCE ${glimt_generated_code}/resources.rc APPEND PROPERTY
+                  COMPILE_DEFINITIONS "JUCE_USER_DEFINED_RC_FILE=\\\"${PROJECT_BINARY_DIR}/${program}_version.rc\\\"")
+    set_property (SOURCE ${glimt_generated_code}/resources.rc APPEND PROPERTY
+                  OBJECT_DEPENDS ${PROJECT_BINARY_DIR}/${program}_version.rc)
+endforeach()
 
 # NSIS: per machine into C:\Program Files\Glimt, 64-bit (the template in this
 # folder), with the Glimt icon.
@@ -40,6 +52,8 @@ set (CPACK_NSIS_MUI_ICON ${GLIMT_ICON})
 set (CPACK_NSIS_MUI_UNIICON ${GLIMT_ICON})
 set (CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set (CPACK_NSIS_MODIFY_PATH OFF)
+# Sharp on a screen at 150 % and more, not enlarged and blurred by Windows.
+set (CPACK_NSIS_MANIFEST_DPI_AWARE ON)
 
 # The uninstaller deletes the installed files in the order of their names
 # (CPack would list them in the order the file system gives them, which

@@ -28,7 +28,14 @@ for program in "$@"; do
     wrestool -l --type=14 "$program" | grep -q group_icon && echo "ok: $name has an icon" || fail "$name has no icon"
     # The version resource's strings, UTF-16, as "Key|Value|Key|Value...".
     strings_found=$(wrestool -x --raw --type=16 "$program" | strings -el | paste -sd '|')
-    for pair in "ProductName|${name%.exe}" "ProductVersion|$version" "FileVersion|$version" "CompanyName|Glimt developers"; do
+    # Named as the Start menu names it.
+    case "$name" in
+        Glimt_7to10.exe) shown="Glimt 7 to 10" ;;
+        Glimt_7to7.exe)  shown="Glimt 7 to 7" ;;
+        Glimt_7to1.exe)  shown="Glimt 7 to 1" ;;
+    esac
+    for pair in "FileDescription|$shown" "ProductName|$shown" "ProductVersion|$version" "FileVersion|$version" \
+                "CompanyName|Glimt developers" "OriginalFilename|$name"; do
         [[ "|$strings_found|" == *"|$pair|"* ]] && echo "ok: $name version resource: $pair" \
             || fail "$name version resource lacks $pair (has $strings_found)"
     done

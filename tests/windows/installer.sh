@@ -20,11 +20,10 @@ folder="$WINEPREFIX/drive_c/Program Files/Glimt"
 menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Glimt"
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Glimt'
 
-# registry_value KEY NAME: the value as reg.exe shows it, or nothing.
+# registry_value KEY NAME: the value alone, of whatever type.
 registry_value()
 {
-    wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' \
-        | sed -n "s/^[[:space:]]*$2[[:space:]]\{1,\}REG_[A-Z_]*[[:space:]]\{1,\}//p"
+    registry_entry "$1" "$2" | sed 's/^REG_[A-Z_]* //'
 }
 
 # Wine's server ends once every program of the prefix has, the uninstaller's
@@ -52,6 +51,24 @@ check "Add/Remove name" "Glimt" "$(registry_value "$uninstall_key" DisplayName)"
 check "Add/Remove version" "$version" "$(registry_value "$uninstall_key" DisplayVersion)"
 check "Add/Remove publisher" "Glimt developers" "$(registry_value "$uninstall_key" Publisher)"
 check "Add/Remove uninstall command" '"C:\Program Files\Glimt\Uninstall.exe"' "$(registry_value "$uninstall_key" UninstallString)"
+check "Add/Remove install location" 'C:\Program Files\Glimt' "$(registry_value "$uninstall_key" InstallLocation)"
+# Numbers, as Windows reads them (reg.exe shows a DWORD in hexadecimal).
+check "Add/Remove NoModify" "REG_DWORD 0x1" "$(registry_entry "$uninstall_key" NoModify)"
+check "Add/Remove NoRepair" "REG_DWORD 0x1" "$(registry_entry "$uninstall_key" NoRepair)"
+# The size in KiB of what was installed, as the folder holds it.
+read -r size_type size <<<"$(registry_entry "$uninstall_key" EstimatedSize)"
+installed_kib=$(find "$folder" -type f -printf '%s\n' | awk '{ bytes += $1 } END { print int(bytes / 1024) }')
+if [ "$size_type" == REG_DWORD ] && [ $((size)) -ge $((installed_kib - 8)) ] && [ $((size)) -le $((installed_kib + 8)) ]; then
+    echo "ok: Add/Remove size $((size)) KiB (installed: $installed_kib KiB)"
+else
+    fail "Add/Remove size: expected a REG_DWORD near the $installed_kib KiB installed, got '$size_type $size'"
+fi
+
+# The installer declares itself DPI-aware in its manifest, so Windows leaves
+# it sharp at 150 %.
+manifest=$(wrestool -x --raw --type=24 "$installer" 2>/dev/null | tr -d '\r\n ')
+[[ "$manifest" =~ \<dpiAware[^\>]*\>true\</dpiAware\> ]] && echo "ok: the installer is DPI-aware" \
+    || fail "the installer's manifest does not declare it DPI-aware: $manifest"
 
 # An installed program, started from where the installer put it.
 wine "C:\\Program Files\\Glimt\\Glimt_7to1.exe" &
@@ -73,7 +90,7 @@ wineserver -w
     || fail "left behind in C:\\Program Files\\Glimt: $(ls -A "$folder" | tr '\n' ' ')"
 [ ! -e "$menu" ] && echo "ok: Start-menu folder removed" \
     || fail "left behind in the Start menu: $(ls -A "$menu" | tr '\n' ' ')"
-left=$(find "$WINEPREFIX/drive_c" -iname '*glimt*' 2>/dev/null)
+left=$(leftovers "$WINEPREFIX/drive_c")
 check "no file or shortcut named Glimt left" "" "$left"
 wine reg query "$uninstall_key" >/dev/null 2>&1 && fail "the Add/Remove entry is still there" || echo "ok: Add/Remove entry removed"
 wine reg query 'HKLM\Software\Glimt developers' >/dev/null 2>&1 && fail "HKLM\\Software\\Glimt developers is still there" \

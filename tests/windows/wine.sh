@@ -34,3 +34,18 @@ end_wine()
     wineserver -w 2>/dev/null
     rm -rf "$WINE_WORK"
 }
+
+# registry_entry KEY NAME: the value's type and value as reg.exe shows them,
+# such as "REG_DWORD 0x1" or "REG_SZ Glimt", or nothing where there is none.
+registry_entry()
+{
+    wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' \
+        | sed -n "s/^[[:space:]]*$2[[:space:]]\{1,\}\(REG_[A-Z_]*\)[[:space:]]\{1,\}/\1 /p"
+}
+
+# leftovers FOLDER: every file and folder under FOLDER whose name holds
+# "glimt" in any case, as Windows' names are (Glimt, GLIMT.INI, glimt.log).
+leftovers()
+{
+    find "$1" -iname '*glimt*' 2>/dev/null
+}
