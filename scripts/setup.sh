@@ -45,12 +45,15 @@ build()
 }
 
 # debian_package DIRECTORY: builds the programs for a package, as run.sh
-# --package does, and makes DIRECTORY/glimt_<version>_<arch>.deb.
+# --package does, and makes DIRECTORY/glimt_<version>_<arch>.deb. With the
+# umask of Debian's builders: CPack gives the .deb's own members the modes the
+# umask leaves.
 debian_package()
-{
+(
+    umask 022
     build "$1" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DGLIMT_BENCHMARKS=OFF \
         && cmake --build "$1" --target package
-}
+)
 
 # What the Windows build needs (./run.sh --windows, and test.sh with Wine on top):
 # MinGW-w64 and zlib for it, what fetches and unpacks Debian's libpng and
@@ -84,7 +87,8 @@ build_windows()
 # does, without the tests (and so without GoogleTest), and makes the installer
 # DIRECTORY/glimt-<version>-win64.exe and the zip DIRECTORY/glimt-<version>-win64.zip.
 windows_packages()
-{
+(
+    umask 022
     build_windows "$1" -DCMAKE_BUILD_TYPE=Release -DGLIMT_WERROR=OFF -DBUILD_TESTING=OFF \
-        && (cd "$1" && cpack -G "NSIS;ZIP" >cpack.log 2>&1 || { cat cpack.log >&2; exit 1; })
-}
+        && cd "$1" && { cpack -G "NSIS;ZIP" >cpack.log 2>&1 || { cat cpack.log >&2; exit 1; }; }
+)

@@ -9,6 +9,10 @@
 # its reach: GoogleTest's sources (Debian's libgtest-dev) are hidden, so the
 # Windows case also shows that ./run.sh --windows builds without them.
 #
+# The first packages are made with umask 022, as Debian's builders and the
+# second build (scripts/setup.sh) make them: CPack's DEB generator gives the
+# .deb's own members the modes that the umask leaves.
+#
 # The sources copied are the checkout's files as they are now, committed or
 # not (all but those git ignores), with the last commit's time as
 # SOURCE_DATE_EPOCH (the copy has no git history).
@@ -44,7 +48,7 @@ for hidden in /usr/src/googletest /usr/include/gtest /usr/include/gmock; do
 done
 
 # The first packages, from the build folder under test.
-cpack --config "$build/CPackConfig.cmake" -B "$work/first" >"$work/first.log" 2>&1 \
+(umask 022 && cpack --config "$build/CPackConfig.cmake" -B "$work/first") >"$work/first.log" 2>&1 \
     || { cat "$work/first.log"; fail "cpack in $build"; finish; exit 1; }
 
 # The second build, from a copy of the sources.
