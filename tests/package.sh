@@ -46,6 +46,7 @@ clean_up()
 {
     [ -n "${PROGRAM_PID:-}" ] && kill "$PROGRAM_PID" 2>/dev/null
     umount "$root/proc" 2>/dev/null
+    umount "$root" 2>/dev/null
     rm -rf --one-file-system "$work"
 }
 
@@ -159,7 +160,18 @@ mirror=$(find_mirror | head -n 1)
 [ -n "$mirror" ] || fail_to_run "no Debian bookworm mirror in /etc/apt/sources.list or /etc/apt/sources.list.d"
 echo "mirror: from this machine's apt sources"
 
-timed debootstrap timeout 300 debootstrap --variant=minbase bookworm "$root" "$mirror" >"$work/debootstrap.log" 2>&1 \
+# The root lives in memory (dpkg syncs every file it unpacks, which a disk
+# busy with parallel builds makes slow), and the packages debootstrap fetches
+# are kept between runs in the build folder, each checked against the mirror's
+# current lists before it is used. Idle, debootstrap takes half a minute and apt
+# a few seconds; pinned to two cores beside four CPU hogs, two to three minutes
+# and half a minute: the limits leave room for a busier machine still.
+cache=$(cd "$build" && pwd)/package-test-cache
+mkdir -p "$root" "$cache"
+mount -t tmpfs -o mode=0755 tmpfs "$root" || fail_to_run "cannot mount a tmpfs for the root"
+
+timed debootstrap timeout 600 debootstrap --variant=minbase --cache-dir="$cache" \
+    bookworm "$root" "$mirror" >"$work/debootstrap.log" 2>&1 \
     || { tail -n 20 "$work/debootstrap.log"; fail_to_run "debootstrap of a minimal bookworm root failed"; }
 
 mount -t proc proc "$root/proc" || fail_to_run "cannot mount /proc in the root"
@@ -168,7 +180,7 @@ mount -t proc proc "$root/proc" || fail_to_run "cannot mount /proc in the root"
 in_root=(chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive)
 
 cp "$deb" "$root/tmp/"
-timed "apt-get install" timeout 300 "${in_root[@]}" apt-get install -y -q -o Dpkg::Use-Pty=0 --no-install-recommends "/tmp/$(basename "$deb")" \
+timed "apt-get install" timeout 600 "${in_root[@]}" apt-get install -y -q -o Dpkg::Use-Pty=0 --no-install-recommends "/tmp/$(basename "$deb")" \
     >"$work/apt.log" 2>&1
 apt_status=$?
 grep -E '^(Need to get|After this operation|Setting up|E:)' "$work/apt.log"
