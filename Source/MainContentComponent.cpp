@@ -249,6 +249,9 @@ MainContentComponent::MainContentComponent (const VariantProfile& variant)
     addAndMakeVisible (epochs_editor);
     epochs_caption.setText ("Epochs to Train:", label_notification);
     epochs_editor.setText ("10");
+    // A count's worth of characters and room for spaces and signs: JUCE 7's
+    // editor stalls on a word of 65,536, pasted or set by a screen reader.
+    epochs_editor.setInputRestrictions (32);
     epochs_editor.setTitle ("Epochs to train");
 
     addAndMakeVisible (train_button);

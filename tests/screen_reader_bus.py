@@ -11,86 +11,14 @@ import subprocess
 import sys
 import time
 
-import gi
-gi.require_version ("Atspi", "2.0")
-from gi.repository import Atspi, Gio, GLib
-import pyatspi
+from atspi_client import *
 
 binary, title, close_request = sys.argv[1:4]
-
-# How long a check waits for the program to show what it expects: a sanitizer
-# build on a busy machine is slow. A check that passes returns at once.
-SETTLE_SECONDS = 30
-failures = 0
-
-
-def check (what, expected, actual):
-    global failures
-    if expected == actual:
-        print ("ok: %s" % what)
-    else:
-        print ("FAILED: %s: expected %r, got %r" % (what, expected, actual))
-        failures += 1
-
-
-def pump():
-    context = GLib.MainContext.default()
-    while context.iteration (False):
-        pass
-
-
-def await_value (read, wanted):
-    """Reads until read() gives something wanted() accepts, pumping events; the last reading."""
-    deadline = time.monotonic() + SETTLE_SECONDS
-    while True:
-        pump()
-        try:
-            value = read()
-        except Exception as error:
-            value = error
-        if wanted (value) or time.monotonic() > deadline:
-            return value
-        time.sleep (0.1)
-
-
-def find_application():
-    def look():
-        desktop = pyatspi.Registry.getDesktop (0)
-        desktop.clear_cache()
-        for app in desktop:
-            if app is not None and app.name == title:
-                return app
-        return None
-    return await_value (look, lambda app: app is not None and not isinstance (app, Exception) and app.childCount > 0)
-
-
-def text_of (element):
-    try:
-        text = element.queryText()
-        return text.getText (0, -1)
-    except NotImplementedError:
-        return None
-
-
-def value_of (element):
-    try:
-        return element.queryValue().currentValue
-    except NotImplementedError:
-        return None
-
-
-def pixel (window, x, y):
-    shot = subprocess.run (["import", "-window", window, "png:-"], capture_output=True, check=True).stdout
-    out = subprocess.run (["convert", "png:-", "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-"],
-                          input=shot, capture_output=True, check=True).stdout.decode()
-    colour = out.strip().splitlines()[-1].split ("#")[1][:6]
-    return "%d %d %d" % (int (colour[0:2], 16), int (colour[2:4], 16), int (colour[4:6], 16))
-
 
 program = subprocess.Popen ([binary], stderr=subprocess.PIPE, text=True)
 
 try:
-    app = find_application()
+    app = find_application (title)
     check ("the application is on the accessibility bus", title, app.name if app else None)
     if app is None:
         sys.exit (1)
@@ -133,8 +61,7 @@ try:
 
     # Segment a lit through AT-SPI, as a user's move: the rectangle turns red
     # and the answer changes.
-    window = subprocess.run (["xdotool", "search", "--all", "--onlyvisible", "--pid", str (program.pid),
-                              "--name", "^%s$" % title], capture_output=True, text=True).stdout.split()[0]
+    window = window_of (program, title)
     check ("segment a unlit at start", "230 230 230", pixel (window, 95, 43))
     before = answer()
     sliders[0].queryValue().currentValue = 1.0
@@ -173,24 +100,11 @@ try:
     check ("a text event for the new total", True, told in await_value (lambda: list (events), lambda e: told in e))
 
     # Faults, sent straight to the program's bus name.
-    bus = Gio.DBusConnection.new_for_address_sync (os.environ["A11Y_BUS_ADDRESS"],
-        Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
-    def call (destination, path, interface, method, args=None):
-        return bus.call_sync (destination, path, interface, method, args, None, 0, 5000, None).unpack()
-
-    name = None
-    for bus_name, path in call ("org.a11y.atspi.Registry", "/org/a11y/atspi/accessible/root",
-                                "org.a11y.atspi.Accessible", "GetChildren")[0]:
-        if call (bus_name, path, "org.freedesktop.DBus.Properties", "Get",
-                 GLib.Variant ("(ss)", ("org.a11y.atspi.Accessible", "Name")))[0] == title:
-            name = bus_name
-
-    def error_of (path, interface, method, args):
-        try:
-            bus.call_sync (name, path, interface, method, args, None, 0, 5000, None)
-            return None
-        except GLib.Error as error:
-            return Gio.DBusError.get_remote_error (error)
+    bus = Bus()
+    bus.find (title)
+    error_of = bus.error_of
+    call = bus.call
+    name = bus.name
 
     check ("a dead object path gets an error", "org.freedesktop.DBus.Error.UnknownObject",
            error_of ("/org/a11y/atspi/accessible/987654", "org.a11y.atspi.Accessible", "GetRole", None))
@@ -221,8 +135,13 @@ try:
     # Every element of the answer reads as a text or a value.
     check ("the answer reads", [], [e.name for e in answer_elements if text_of (e) is None and value_of (e) is None])
 
-    # The registry stops answering: each key waits for its answer at most two
-    # seconds, so the keys still move segment b (in bursts).
+    # The registry stops answering while a screen reader listens for keys: each
+    # key waits for its answer at most two seconds, so the keys still move
+    # segment b (in bursts).
+    def listener (event):
+        return False
+    pyatspi.Registry.registerKeystrokeListener (listener, kind=(pyatspi.KEY_PRESSED_EVENT, pyatspi.KEY_RELEASED_EVENT), mask=[0])
+    pump()
     registry = int (os.environ["A11Y_REGISTRY_PID"])
     before = pixel (window, 195, 130)
     os.kill (registry, signal.SIGSTOP)
@@ -240,23 +159,6 @@ try:
     check ("segment b lit with Up after the bus went away", "255 0 0",
            await_value (lambda: pixel (window, 195, 130), lambda p: p == "255 0 0"))
 finally:
-    # Closed as the desktop closes it; it must end cleanly.
-    deadline = time.monotonic() + 60
-    while program.poll() is None and time.monotonic() < deadline:
-        windows = subprocess.run (["xdotool", "search", "--all", "--onlyvisible", "--pid", str (program.pid)],
-                                  capture_output=True, text=True).stdout.split()
-        for window in windows[:1]:
-            subprocess.run ([close_request, window])
-        try:
-            program.wait (timeout=2)
-        except subprocess.TimeoutExpired:
-            pass
-    if program.poll() is None:
-        program.kill()
-    check ("exit status after the close request", 0, program.wait())
-    said = program.stderr.read()
-    sys.stderr.write (said)
-    check ("nothing said on standard error", "", said)
+    close_program (program, close_request)
 
-print ("%d failed" % failures)
-sys.exit (1 if failures else 0)
+finish()

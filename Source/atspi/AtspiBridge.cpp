@@ -25,8 +25,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -51,6 +53,12 @@ namespace
     constexpr const char* cacheInterface        = "org.a11y.atspi.Cache";
     constexpr const char* propertiesInterface   = "org.freedesktop.DBus.Properties";
     constexpr const char* introspectInterface   = "org.freedesktop.DBus.Introspectable";
+    constexpr const char* registryName                   = "org.a11y.atspi.Registry";
+    constexpr const char* deviceEventControllerPath      = "/org/a11y/atspi/registry/deviceeventcontroller";
+    constexpr const char* deviceEventControllerInterface = "org.a11y.atspi.DeviceEventController";
+    constexpr const char* deviceListenerInterface        = "org.a11y.atspi.DeviceEventListener";
+    constexpr const char* keyListenerSignature           = "(souua(iisi)u(bbb))";   // bus name first
+
     constexpr const char* objectEvents          = "org.a11y.atspi.Event.Object";
     constexpr const char* windowEvents          = "org.a11y.atspi.Event.Window";
 
@@ -343,6 +351,55 @@ namespace
         return screen;
     }
 
+    // The point that a client gives as X and Y in COORDINATES (of HANDLER's
+    // window, its parent or the screen), as a logical point on the screen; none
+    // where it lies so far off that no screen reaches it, and measuring from it
+    // could overflow.
+    std::optional<juce::Point<int>> screenPointOf (const juce::AccessibilityHandler& handler, int x, int y,
+                                                   std::uint32_t coordinates)
+    {
+        constexpr std::int64_t farthest = 1 << 24;
+        const auto origin = extentsOf (handler, ATSPI_COORD_TYPE_SCREEN).getPosition()
+                          - extentsOf (handler, coordinates).getPosition();
+        const auto screenX = std::int64_t { x } + origin.x;
+        const auto screenY = std::int64_t { y } + origin.y;
+
+        if (std::abs (screenX) > farthest || std::abs (screenY) > farthest)
+            return std::nullopt;
+
+        return juce::Desktop::getInstance().getDisplays()
+                   .physicalToLogical (juce::Point<int> (static_cast<int> (screenX), static_cast<int> (screenY)));
+    }
+
+    // The locale that the user chose for a category (LC_MESSAGES, LC_NUMERIC...),
+    // as setlocale (category, "") would take it from the environment, but
+    // without setting it: the program writes its numbers in the C locale.
+    std::string userLocale (const char* category)
+    {
+        for (const auto* variable : { "LC_ALL", category, "LANG" })
+            if (const auto* value = std::getenv (variable); value != nullptr && *value != 0)
+                return value;
+
+        return "C";
+    }
+
+    // Replaces RANGE of an editor's text with TEXT. A TextEditor takes it as it
+    // takes typing and pasting, through its input restrictions (such as its
+    // longest text).
+    void replaceText (juce::AccessibilityHandler& handler, juce::Range<int> range, const juce::String& text)
+    {
+        if (auto* editor = dynamic_cast<juce::TextEditor*> (&handler.getComponent()))
+        {
+            editor->setHighlightedRegion (range);
+            editor->insertTextAtCaret (text);
+            return;
+        }
+
+        auto& editable = *handler.getTextInterface();
+        const auto all = editable.getAllText();
+        editable.setText (all.substring (0, range.getStart()) + text + all.substring (range.getEnd()));
+    }
+
     //==============================================================================
     // Writing D-Bus messages.
     class Writer
@@ -451,14 +508,10 @@ namespace
             return value != FALSE;
         }
 
-        // The type inside a variant argument, and a reader for it.
-        Reader variant()
-        {
-            Reader inner;
-            dbus_message_iter_recurse (&iter, &inner.iter);
-            dbus_message_iter_next (&iter);
-            return inner;
-        }
+        // A reader for what a variant, structure or array argument holds.
+        Reader variant()    { return inside(); }
+        Reader structure()  { return inside(); }
+        Reader array()      { return inside(); }
 
         int type()  { return dbus_message_iter_get_arg_type (&iter); }
 
@@ -476,6 +529,14 @@ namespace
 
     private:
         Reader() = default;
+
+        Reader inside()
+        {
+            Reader inner;
+            dbus_message_iter_recurse (&iter, &inner.iter);
+            dbus_message_iter_next (&iter);
+            return inner;
+        }
 
         DBusMessageIter iter;
     };
@@ -565,6 +626,15 @@ namespace
 
         std::function<void()> onDisconnect;   // called from the loop once the bus has gone
         std::function<void()> onMoreToDispatch;
+        std::function<void (DBusMessage*)> onSignal;   // every signal that a match rule brings
+
+        // Asks the bus for the signals that RULE matches (a D-Bus match rule).
+        void listenFor (const char* rule)
+        {
+            auto* message = dbus_message_new_method_call (DBUS_SERVICE_DBUS, DBUS_PATH_DBUS, DBUS_INTERFACE_DBUS, "AddMatch");
+            dbus_message_append_args (message, DBUS_TYPE_STRING, &rule, DBUS_TYPE_INVALID);
+            send (message);
+        }
 
         void sayHello (std::function<void (bool)> done)
         {
@@ -621,6 +691,12 @@ namespace
                 auto& self = *static_cast<Connection*> (data);
                 if (self.onDisconnect)
                     juce::MessageManager::callAsync (self.onDisconnect);
+            }
+            else if (dbus_message_get_type (message) == DBUS_MESSAGE_TYPE_SIGNAL)
+            {
+                auto& self = *static_cast<Connection*> (data);
+                if (self.onSignal)
+                    self.onSignal (message);
             }
 
             return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
@@ -857,12 +933,10 @@ namespace
         // message loop, exactly once, with false if the bus goes before replying.
         bool askAboutKey (const KeyEvent& event, std::function<void (bool)> answer)
         {
-            if (! registered)
+            if (! registered || keyListeners.empty())
                 return false;
 
-            auto* message = dbus_message_new_method_call ("org.a11y.atspi.Registry",
-                                                          "/org/a11y/atspi/registry/deviceeventcontroller",
-                                                          "org.a11y.atspi.DeviceEventController",
+            auto* message = dbus_message_new_method_call (registryName, deviceEventControllerPath, deviceEventControllerInterface,
                                                           "NotifyListenersSync");
             const auto printable = event.text.isNotEmpty() && ! juce::CharacterFunctions::isWhitespace (event.text[0])
                                    && event.text[0] >= 0x20;
@@ -1032,16 +1106,88 @@ namespace
 
             bus->onDisconnect = [this] { disconnected(); };
             bus->onMoreToDispatch = [this] { dispatchLater(); };
+            bus->onSignal = [this] (DBusMessage* signal) { signalled (signal); };
             bus->serve ([this] (DBusMessage* message) { return handle (message); });
-            bus->sayHello ([this] (bool ok) { if (ok) embed(); });
+            bus->sayHello ([this] (bool ok)
+            {
+                if (! ok)
+                    return;
+
+                // Before registering: a registry that starts or listens from now on is heard of.
+                bus->listenFor ("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',member='NameOwnerChanged'");
+                bus->listenFor ("type='signal',sender='org.a11y.atspi.Registry',interface='org.a11y.atspi.DeviceEventListener'");
+                embed();
+            });
+        }
+
+        // The registry and the screen readers, followed as GTK's bridge follows
+        // them: a registry that the bus starts anew (after the last one was
+        // killed) gets the application again, and keys are asked about only
+        // while a screen reader listens for them.
+        void signalled (DBusMessage* signal)
+        {
+            const char* name = nullptr;
+            const char* before = nullptr;
+            const char* after = nullptr;
+
+            if (dbus_message_is_signal (signal, DBUS_INTERFACE_DBUS, "NameOwnerChanged")
+                && dbus_message_has_sender (signal, DBUS_SERVICE_DBUS)
+                && dbus_message_get_args (signal, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_STRING, &before,
+                                          DBUS_TYPE_STRING, &after, DBUS_TYPE_INVALID))
+            {
+                if (std::string (name) == registryName)
+                {
+                    keyListeners.clear();
+
+                    if (*after != 0)
+                        embed();
+                }
+                else if (*after == 0)
+                {
+                    keyListeners.erase (name);   // a screen reader gone without a word
+                }
+
+                return;
+            }
+
+            const bool added = dbus_message_is_signal (signal, deviceListenerInterface, "KeystrokeListenerRegistered");
+            const bool removed = dbus_message_is_signal (signal, deviceListenerInterface, "KeystrokeListenerDeregistered");
+
+            if (! (added || removed) || ! dbus_message_has_signature (signal, keyListenerSignature))
+                return;
+
+            const auto listener = Reader (signal).structure().string().toStdString();
+
+            if (added)
+                ++keyListeners[listener];
+            else if (auto found = keyListeners.find (listener); found != keyListeners.end() && --found->second <= 0)
+                keyListeners.erase (found);
+        }
+
+        // The screen readers that listen for keys now, by bus name: the
+        // registry's list, which the signals after it keep up to date.
+        void askForKeyListeners()
+        {
+            auto* message = dbus_message_new_method_call (registryName, deviceEventControllerPath, deviceEventControllerInterface,
+                                                          "GetKeystrokeListeners");
+            bus->call (message, [this] (DBusMessage* reply)
+            {
+                if (! dbus_message_has_signature (reply, (std::string ("a") + keyListenerSignature).c_str()))
+                    return;
+
+                keyListeners.clear();
+                auto listeners = Reader (reply).array();
+
+                while (listeners.type() == DBUS_TYPE_STRUCT)
+                    ++keyListeners[listeners.structure().string().toStdString()];
+            });
         }
 
         // Registers the application with the registry, which answers with the
         // desktop: the application's parent.
         void embed()
         {
-            auto* message = dbus_message_new_method_call ("org.a11y.atspi.Registry", rootPath,
-                                                          "org.a11y.atspi.Socket", "Embed");
+            auto* message = dbus_message_new_method_call (registryName, rootPath, "org.a11y.atspi.Socket", "Embed");
             Writer (message).structure ([&] (Writer& w) { w.string (bus->uniqueName()); w.path (rootPath); });
 
             bus->call (message, [this] (DBusMessage* reply)
@@ -1061,6 +1207,7 @@ namespace
                 desktopBus = name;
                 desktopPath = path;
                 registered = true;
+                askForKeyListeners();
 
                 juce::Desktop::getInstance().addGlobalMouseListener (&input);
                 watch_keys (true);
@@ -1075,6 +1222,7 @@ namespace
         {
             watch_keys (false);
             registered = false;
+            keyListeners.clear();
             focusedId = activeWindowId = 0;
             input.follow (nullptr);
             juce::Desktop::getInstance().removeGlobalMouseListener (&input);
@@ -1330,8 +1478,9 @@ namespace
             if (path.size() <= prefix.size() || path.compare (0, prefix.size(), prefix) != 0)
                 return nullptr;
 
+            // Ids are written without leading zeros: 039 names no object.
             const auto digits = path.substr (prefix.size());
-            if (digits.size() > 9 || ! std::all_of (digits.begin(), digits.end(), [] (char c) { return c >= '0' && c <= '9'; }))
+            if (digits.size() > 9 || digits[0] == '0' || ! std::all_of (digits.begin(), digits.end(), [] (char c) { return c >= '0' && c <= '9'; }))
                 return nullptr;
 
             return handlerFor (static_cast<std::uint32_t> (std::stoul (digits)));
@@ -1546,7 +1695,19 @@ namespace
         DBusMessage* handleApplication (DBusMessage* message, const juce::String& member)
         {
             if (member == "GetLocale")
-                return reply (message, "u", [] (Writer& w) { w.string (juce::SystemStats::getUserLanguage()); });
+            {
+                if (! signatureIs (message, "u"))
+                    return wrongArguments (message, "u");
+
+                // In the order of AtspiLocaleType.
+                const char* const categories[] = { "LC_MESSAGES", "LC_COLLATE", "LC_CTYPE", "LC_MONETARY", "LC_NUMERIC", "LC_TIME" };
+                const auto category = Reader (message).uint32();
+
+                if (category >= std::size (categories))
+                    return errorReply (message, invalidArgs, "Unknown locale category");
+
+                return reply (message, "u", [&] (Writer& w) { w.string (userLocale (categories[category])); });
+            }
 
             if (member == "GetApplicationBusAddress")
                 return reply (message, "", [] (Writer& w) { w.string (std::string()); });
@@ -1600,19 +1761,15 @@ namespace
                 if (coordinates > ATSPI_COORD_TYPE_PARENT)
                     return errorReply (message, invalidArgs, "Unknown coordinate type");
 
-                // The point on the screen, as JUCE measures it.
-                const auto origin = extentsOf (handler, ATSPI_COORD_TYPE_SCREEN).getPosition()
-                                  - extentsOf (handler, coordinates).getPosition();
-                const auto screenPoint = juce::Desktop::getInstance().getDisplays()
-                                             .physicalToLogical (juce::Point<int> (x, y) + origin);
+                const auto point = screenPointOf (handler, x, y, coordinates);
 
                 if (member == "Contains")
                     return reply (message, "iiu", [&] (Writer& w)
                     {
-                        w.boolean (handler.getComponent().getScreenBounds().contains (screenPoint));
+                        w.boolean (point.has_value() && handler.getComponent().getScreenBounds().contains (*point));
                     });
 
-                auto* found = handler.getChildAt (screenPoint);
+                auto* found = point.has_value() ? handler.getChildAt (*point) : nullptr;
                 return reply (message, "iiu", [&] (Writer& w) { writeRefTo (w, found); });
             }
 
@@ -1729,7 +1886,8 @@ namespace
                     return wrongArguments (message, "iu");
 
                 Reader args (message);
-                auto offset = args.int32();
+                // Past either end is as good as just past it, and leaves room to step.
+                auto offset = juce::jlimit (-1, length + 1, args.int32());
                 const auto boundary = args.uint32();
 
                 if (member == "GetTextBeforeOffset")  offset -= 1;
@@ -1855,13 +2013,14 @@ namespace
                 const auto x = args.int32();
                 const auto y = args.int32();
                 const auto coordinates = args.uint32();
-                const auto origin = extentsOf (handler, ATSPI_COORD_TYPE_SCREEN).getPosition()
-                                  - extentsOf (handler, coordinates).getPosition();
-                const auto point = juce::Desktop::getInstance().getDisplays().physicalToLogical (juce::Point<int> (x, y) + origin);
 
+                if (coordinates > ATSPI_COORD_TYPE_PARENT)
+                    return errorReply (message, invalidArgs, "Unknown coordinate type");
+
+                const auto point = screenPointOf (handler, x, y, coordinates);
                 return reply (message, "iiu", [&] (Writer& w)
                 {
-                    w.int32 (editable != nullptr ? editable->getOffsetAtPoint (point) : -1);
+                    w.int32 (editable != nullptr && point.has_value() ? editable->getOffsetAtPoint (*point) : -1);
                 });
             }
 
@@ -1924,16 +2083,14 @@ namespace
 
         DBusMessage* handleEditableText (DBusMessage* message, const juce::String& member, juce::AccessibilityHandler& handler)
         {
-            auto& editable = *handler.getTextInterface();
-            const auto text = editable.getAllText();
-            const auto length = text.length();
+            const auto length = handler.getTextInterface()->getTotalNumCharacters();
 
             if (member == "SetTextContents")
             {
                 if (! signatureIs (message, "s"))
                     return wrongArguments (message, "s");
 
-                editable.setText (Reader (message).string());
+                replaceText (handler, { 0, length }, Reader (message).string());
                 return reply (message, "s", [] (Writer& w) { w.boolean (true); });
             }
 
@@ -1950,7 +2107,7 @@ namespace
                 if (position < 0 || position > length || count < 0)
                     return errorReply (message, invalidArgs, "Offset out of range");
 
-                editable.setText (text.substring (0, position) + inserted.substring (0, count) + text.substring (position));
+                replaceText (handler, { position, position }, inserted.substring (0, count));
                 return reply (message, "isi", [] (Writer& w) { w.boolean (true); });
             }
 
@@ -1966,7 +2123,7 @@ namespace
                 if (start < 0 || end < start || end > length)
                     return errorReply (message, invalidArgs, "Offsets out of range");
 
-                editable.setText (text.substring (0, start) + text.substring (end));
+                replaceText (handler, { start, end }, {});
                 return reply (message, "ii", [] (Writer& w) { w.boolean (true); });
             }
 
@@ -2060,7 +2217,7 @@ namespace
                          { "HelpText",      variant ("s", [help] (Writer& w) { w.string (help); }) },
                          { "Parent",        variant ("(so)", [this, target] (Writer& w) { writeParent (w, target); }) },
                          { "ChildCount",    variant ("i", [count] (Writer& w) { w.int32 (count); }) },
-                         { "Locale",        variant ("s", [] (Writer& w) { w.string (juce::SystemStats::getUserLanguage()); }) },
+                         { "Locale",        variant ("s", [] (Writer& w) { w.string (userLocale ("LC_MESSAGES")); }) },
                          { "AccessibleId",  variant ("s", [handler] (Writer& w)
                                                      {
                                                          w.string (handler != nullptr ? handler->getComponent().getComponentID() : juce::String());
@@ -2163,6 +2320,7 @@ namespace
         int applicationId = 0;
         std::uint32_t focusedId = 0, activeWindowId = 0;
         std::unordered_map<std::uint32_t, Seen> labels;
+        std::unordered_map<std::string, int> keyListeners;   // how many each screen reader registered
         bool dispatchPending = false, labelCheckPending = false;
         InputWatcher input;
 

@@ -75,8 +75,8 @@ namespace juce
     // event that it ignores) until they answer; a key they do not take is then
     // put back at the head of Xlib's queue and JUCE reads it again. Keys reach
     // JUCE in the order they were pressed: while one is held, those after it
-    // wait behind it. Should no answer come, the next key after two seconds
-    // lets every held key through, so the keyboard can never stay dead.
+    // wait behind it. Should no answer come within two seconds, every held key
+    // goes through, so the keyboard can never stay dead.
     namespace
     {
         X11Symbols::XNextEvent juceNextEvent = nullptr;
@@ -86,16 +86,46 @@ namespace juce
 
         struct HeldKey
         {
-            XEvent event;           // as the X server sent it
-            std::uint64_t number;   // in the order the keys came
+            XEvent event;             // as the X server sent it
+            std::uint64_t number;     // in the order the keys came
             bool answered;
-            bool taken;             // by a screen reader, for a command of its own
+            bool taken;               // by a screen reader, for a command of its own
+            std::uint32_t heldSince;  // Time::getMillisecondCounter()
         };
 
         std::deque<HeldKey> heldKeys;
         std::deque<XKeyEvent> keysPutBack;   // on their way back to JUCE through Xlib
         std::uint64_t keysSeen = 0;
-        constexpr ::Time longestHold = 2000; // milliseconds of the server's clock
+        constexpr std::uint32_t longestHold = 2000; // milliseconds
+
+        void releaseEveryHeldKey();
+
+        // Lets every held key through once the first has been held the longest
+        // hold, whether or not more keys come.
+        class HoldLimit : private Timer
+        {
+        public:
+            ~HoldLimit() override  { stopTimer(); }
+
+            // Times the first held key, whenever the first changes.
+            void follow()
+            {
+                if (heldKeys.empty())
+                    return stopTimer();
+
+                const auto held = Time::getMillisecondCounter() - heldKeys.front().heldSince;
+                startTimer (static_cast<int> (held < longestHold ? longestHold - held : 1));
+            }
+
+        private:
+            void timerCallback() override
+            {
+                stopTimer();
+                releaseEveryHeldKey();
+            }
+        };
+
+        std::unique_ptr<HoldLimit> holdLimit;   // while the keys are watched
 
         bool sameKey (const XKeyEvent& a, const XKeyEvent& b)
         {
@@ -118,6 +148,9 @@ namespace juce
 
                 heldKeys.pop_front();
             }
+
+            if (holdLimit != nullptr)
+                holdLimit->follow();
 
             if (release.empty() || display == nullptr || putBackEvent == nullptr)
                 return;
@@ -172,10 +205,6 @@ namespace juce
             }
 
             auto key = event->xkey;
-
-            if (! heldKeys.empty() && key.time - heldKeys.front().event.xkey.time > longestHold)
-                releaseEveryHeldKey();
-
             char utf8[16] = {};
             KeySym keysym = NoSymbol;
             X11Symbols::getInstance()->xLookupString (&key, utf8, sizeof (utf8) - 1, &keysym, nullptr);
@@ -183,7 +212,7 @@ namespace juce
             // Held from before asking: an answer can come at once, if the call
             // cannot be sent.
             const auto number = ++keysSeen;
-            heldKeys.push_back ({ *event, number, false, false });
+            heldKeys.push_back ({ *event, number, false, false, Time::getMillisecondCounter() });
             const auto canHold = putBackEvent != nullptr;
 
             const auto asked = glimt_atspi::ask_about_key ({ event->type == KeyPressEventType,
@@ -209,6 +238,9 @@ namespace juce
 
                 heldKeys.back().answered = true;
             }
+
+            if (heldKeys.size() == 1 && holdLimit != nullptr)
+                holdLimit->follow();
 
             // Nothing for JUCE until the answer: an event of no type, for no window.
             event->type = 0;
@@ -237,6 +269,7 @@ void glimt_atspi::watch_keys (bool on)
 
         // Keys put back while no one watched went to JUCE unseen.
         juce::keysPutBack.clear();
+        juce::holdLimit = std::make_unique<juce::HoldLimit>();
         juce::juceNextEvent = x11->xNextEvent;
         x11->xNextEvent = juce::nextEventSeen;
     }
@@ -246,5 +279,6 @@ void glimt_atspi::watch_keys (bool on)
         juce::juceNextEvent = nullptr;
 
         juce::releaseEveryHeldKey();
+        juce::holdLimit.reset();
     }
 }
