@@ -162,3 +162,31 @@ TEST_F (Keyboard, KeysWithAModifierAndOtherKeysLeaveASegmentAlone)
         EXPECT_EQ (slider.getValue(), 0.0) << key.getTextDescription();
     }
 }
+
+TEST_F (Keyboard, PastingAHugeTextLeavesTheEditorACountsWorth)
+{
+    // JUCE 7's editor stalls on a word of 65,536 characters; a count needs eleven.
+    auto& editor = screen.epochs_editor;
+    const auto huge = juce::String::repeatedString ("7", 65536);
+
+    for (const auto& held : { juce::String(), juce::String ("10") })
+    {
+        editor.setText (held);
+        editor.moveCaretToEnd();
+        juce::SystemClipboard::copyTextToClipboard (huge);
+        ASSERT_TRUE (editor.keyPressed (juce::KeyPress ('v', juce::ModifierKeys::commandModifier, 0)));
+
+        const auto text = editor.getText();
+        EXPECT_TRUE (text.length() >= 11 && text.length() <= 64) << text.length() << " characters";
+        EXPECT_TRUE (text.startsWith (held + "7") && text.trimCharactersAtEnd ("7") == held) << text.substring (0, 40);
+    }
+
+    // Any characters still go in, as the count is read from them.
+    for (const auto* typed : { " -3", "abc", "12abc", "-2147483648" })
+    {
+        editor.setText ({});
+        juce::SystemClipboard::copyTextToClipboard (typed);
+        editor.keyPressed (juce::KeyPress ('v', juce::ModifierKeys::commandModifier, 0));
+        EXPECT_EQ (editor.getText(), typed);
+    }
+}
