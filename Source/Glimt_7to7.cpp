@@ -22,10 +22,47 @@ const VariantProfile& program_variant()
     return profile;
 }
 
+namespace
+{
+    // An output slider's value as a screen reader reads it, with its range; no
+    // client can set it.
+    class OutputValue : public juce::AccessibilityValueInterface
+    {
+    public:
+        explicit OutputValue (juce::Slider& s) : slider (s) {}
+
+        bool isReadOnly() const override                            { return true; }
+        double getCurrentValue() const override                     { return slider.getValue(); }
+        void setValue (double) override                             {}
+        juce::String getCurrentValueAsString() const override       { return slider.getTextFromValue (slider.getValue()); }
+        void setValueAsString (const juce::String&) override        {}
+
+        AccessibleValueRange getRange() const override
+        {
+            return { { slider.getMinimum(), slider.getMaximum() }, slider.getRange().getLength() / 100.0 };
+        }
+
+    private:
+        juce::Slider& slider;
+    };
+}
+
+OutputSlider::OutputSlider()
+{
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> OutputSlider::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler> (*this,
+                                                         juce::AccessibilityRole::slider,
+                                                         juce::AccessibilityActions {},
+                                                         juce::AccessibilityHandler::Interfaces { std::make_unique<OutputValue> (*this) });
+}
+
 void SevenSegmentOutputPanel::add_to (MainContentComponent& screen)
 {
-    // The output sliders show the answer, so they stay out of the Tab order;
-    // screen readers still reach them.
     for (int segment = 0; segment < segment_count; ++segment)
         screen.add_segment_slider (output_sliders[static_cast<std::size_t> (segment)], segment, "Output");
 }

@@ -5,6 +5,18 @@
 
 #include "MainContentComponent.h"
 
+// An output slider: shows one of the network's outputs. Tab reaches it and
+// screen readers read it, as read-only; no key moves it. The mouse can still
+// drag it (it comes back to the network's output), without taking the focus.
+class OutputSlider : public juce::Slider
+{
+public:
+    OutputSlider();
+
+    bool keyPressed (const juce::KeyPress&) override    { return false; }
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+};
+
 class SevenSegmentOutputPanel : public OutputPanel
 {
 public:
@@ -18,5 +30,5 @@ public:
     // The output display is the input display moved this far to the right.
     static constexpr int offset = 470;
 
-    std::array<juce::Slider, segment_count> output_sliders;
+    std::array<OutputSlider, segment_count> output_sliders;
 };

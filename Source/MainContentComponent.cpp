@@ -5,6 +5,7 @@
 #include <ctime>
 #include <limits>
 #include <string>
+#include <utility>
 
 const std::array<SegmentPlace, segment_count> segment_places {{
     { juce::Slider::LinearHorizontal, juce::Slider::TextBoxAbove, {  92,  20, 100,  50 }, {  92,  40, 100,  25 } }, // a
@@ -79,15 +80,27 @@ namespace
     class LabelText : public juce::AccessibilityTextValueInterface
     {
     public:
-        explicit LabelText (const juce::Label& l) : label (l) {}
+        explicit LabelText (const ValueLabel& l) : label (l) {}
 
         bool isReadOnly() const override                            { return true; }
-        juce::String getCurrentValueAsString() const override       { return label.getText(); }
+        juce::String getCurrentValueAsString() const override       { return label.read_text(); }
         void setValueAsString (const juce::String&) override        {}
 
     private:
-        const juce::Label& label;
+        const ValueLabel& label;
     };
+}
+
+void ValueLabel::read_sign_as (const juce::String& shown, const juce::String& words)
+{
+    sign = shown;
+    words_for_sign = words;
+}
+
+juce::String ValueLabel::read_text() const
+{
+    const auto text = getText();
+    return sign.isNotEmpty() && text == sign ? words_for_sign : text;
 }
 
 std::unique_ptr<juce::AccessibilityHandler> ValueLabel::createAccessibilityHandler()
@@ -123,6 +136,61 @@ void OneLineTextButton::paintButton (juce::Graphics& g, bool highlighted, bool d
                      .withMultipliedAlpha (isEnabled() ? 1.0f : 0.5f));
     g.drawFittedText (getButtonText(), left, y_indent, text_width, getHeight() - y_indent * 2,
                       juce::Justification::centred, 1, 0.5f);
+}
+
+//==============================================================================
+bool SegmentSlider::keyPressed (const juce::KeyPress& key)
+{
+    // With a modifier the key is not the slider's, as with JUCE's arrow keys.
+    if (! key.getModifiers().isAnyModifierKeyDown())
+    {
+        const auto tenth = getRange().getLength() / 10.0;
+
+        for (const auto& [code, value] : { std::pair<int, double> { juce::KeyPress::homeKey, getMinimum() },
+                                           { juce::KeyPress::endKey, getMaximum() },
+                                           { juce::KeyPress::pageUpKey, getValue() + tenth },
+                                           { juce::KeyPress::pageDownKey, getValue() - tenth } })
+        {
+            if (key.isKeyCode (code))
+            {
+                setValue (value, juce::sendNotificationSync);
+                return true;
+            }
+        }
+    }
+
+    return juce::Slider::keyPressed (key);
+}
+
+//==============================================================================
+ScreenKey::ScreenKey (const juce::KeyPress& key_to_hear, std::function<bool (juce::Component&)> what_it_does)
+    : key (key_to_hear), action (std::move (what_it_does))
+{
+}
+
+ScreenKey::~ScreenKey()
+{
+    for (auto& component : watched)
+        if (component != nullptr)
+            component->removeKeyListener (this);
+}
+
+void ScreenKey::watch (juce::Component& screen)
+{
+    // The focused control's listeners hear the key first, then its parents'.
+    auto components = juce::KeyboardFocusTraverser().getAllComponents (&screen);
+    components.push_back (&screen);
+
+    for (auto* component : components)
+    {
+        component->addKeyListener (this);
+        watched.emplace_back (component);
+    }
+}
+
+bool ScreenKey::keyPressed (const juce::KeyPress& pressed, juce::Component* origin)
+{
+    return origin != nullptr && pressed == key && action (*origin);
 }
 
 //==============================================================================
@@ -283,13 +351,16 @@ MainContentComponent::MainContentComponent (const VariantProfile& variant)
     {
         auto& slider = segment_sliders[static_cast<std::size_t> (segment)];
         add_segment_slider (slider, segment, "Segment");
-
-        // A focused slider takes the arrow keys, a hundredth of its range a press.
         slider.setWantsKeyboardFocus (true);
     }
 
+    // Screen readers skip "---"; before the first training there is no error.
+    error_value.read_sign_as ("---", "not trained yet");
+
     set_reading_order();
     focus_outline.watch_controls();
+    escape_stops_training.watch (*this);
+    space_presses_buttons.watch (*this);
     setSize (profile.screen_width, profile.screen_height);
     run_ann();
 }
@@ -432,34 +503,113 @@ void MainContentComponent::run_ann()
 
 void MainContentComponent::train_ann()
 {
+    // One run at a time: a click during a long run leaves it to go on alone.
+    if (is_training())
+        return;
+
     const auto epochs = parse_epoch_count (epochs_editor.getText());
 
     // No epoch, no error to show: the label keeps the last one (or "---"), and a
     // negative count trains nothing and so counts nothing.
-    if (epochs > 0)
+    if (epochs <= 0)
     {
-        double error = 0.0;
-
-        for (int epoch = 0; epoch < epochs; ++epoch)
-        {
-            error = 0.0;
-
-            for (std::size_t digit = 0; digit < digit_segments.size(); ++digit)
-                error = error + ann->train (digit_segments[digit].data(), profile.training_targets[digit].data());
-        }
-
-        error_value.setText (six_decimals (error / 10.0), label_notification);
-
-        const auto total = std::int64_t { epochs_so_far } + epochs;
-        epochs_so_far = static_cast<int> (std::min<std::int64_t> (total, std::numeric_limits<int>::max()));
+        show_epochs_so_far();
+        run_ann();
+        return;
     }
 
+    epochs_left = epochs;
+    const auto started = Clock::now();
+    train_epochs_until (started + training_pace.first_look);
+
+    if (is_training())
+    {
+        // Judged by the pace so far: a run that will end within a short while
+        // ends here, in the click, as a short one always did.
+        const auto so_far = Clock::now() - started;
+        const auto trained = epochs - epochs_left;
+        const auto expected = so_far + so_far * (static_cast<double> (epochs_left) / trained);
+
+        if (expected <= training_pace.short_run)
+            train_epochs_until (started + 2 * training_pace.short_run);
+    }
+
+    if (is_training())
+    {
+        show_epochs_so_far();
+        slice_timer.startTimer (1);
+        return;
+    }
+
+    show_training_result();
+}
+
+void MainContentComponent::train_epochs_until (Clock::time_point deadline)
+{
+    // The clock is read every few epochs only: an epoch takes a microsecond or two.
+    for (int epoch = 1; epochs_left > 0; ++epoch)
+    {
+        last_epoch_error = 0.0;
+
+        for (std::size_t digit = 0; digit < digit_segments.size(); ++digit)
+            last_epoch_error = last_epoch_error + ann->train (digit_segments[digit].data(), profile.training_targets[digit].data());
+
+        --epochs_left;
+
+        // The total stops at the largest count it can show.
+        if (epochs_so_far < std::numeric_limits<int>::max())
+            ++epochs_so_far;
+
+        if (epoch % 16 == 0 && Clock::now() >= deadline)
+            break;
+    }
+}
+
+void MainContentComponent::train_slice()
+{
+    train_epochs_until (Clock::now() + training_pace.slice);
+
+    if (is_training())
+        show_epochs_so_far();
+    else
+        show_training_result();
+}
+
+bool MainContentComponent::press_if_button (juce::Component& control)
+{
+    auto* button = dynamic_cast<juce::Button*> (&control);
+
+    if (button == nullptr || ! button->isEnabled())
+        return false;
+
+    button->triggerClick();
+    return true;
+}
+
+bool MainContentComponent::stop_training()
+{
+    if (! is_training())
+        return false;
+
+    epochs_left = 0;
+    show_training_result();
+    return true;
+}
+
+void MainContentComponent::show_training_result()
+{
+    slice_timer.stopTimer();
+    error_value.setText (six_decimals (last_epoch_error / 10.0), label_notification);
     show_epochs_so_far();
     run_ann();
 }
 
 void MainContentComponent::reset_ann()
 {
+    // A run under way ends with the network it trains.
+    epochs_left = 0;
+    slice_timer.stopTimer();
+
     ann.reset();
     make_network();
     epochs_so_far = 0;

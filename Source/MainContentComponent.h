@@ -8,6 +8,8 @@
 #include "VariantProfile.h"
 
 #include <array>
+#include <chrono>
+#include <functional>
 #include <memory>
 
 // Segment index 0 to 6 is a (top), b (upper right), c (lower right), d (bottom),
@@ -49,7 +51,63 @@ int parse_epoch_count (const juce::String& text);
 class ValueLabel : public juce::Label
 {
 public:
+    // Screen readers skip a sign such as "---": where the label shows `sign`,
+    // they are given `words` instead.
+    void read_sign_as (const juce::String& sign, const juce::String& words);
+
+    // The text as a screen reader reads it.
+    juce::String read_text() const;
+
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+private:
+    juce::String sign, words_for_sign;
+};
+
+// A segment's slider. Besides JUCE's arrow keys, a hundredth of the range a
+// press, it takes the keys that GTK's and Qt's sliders take: Page Up and Page
+// Down move it a tenth, Home and End set it to 0 and 1.
+class SegmentSlider : public juce::Slider
+{
+public:
+    bool keyPressed (const juce::KeyPress& key) override;
+};
+
+// Hears one key wherever the keyboard focus is on the screen, before the
+// focused control does (which may use the key up: the editor takes Escape).
+class ScreenKey : private juce::KeyListener
+{
+public:
+    // `action` is given the focused control, then each of its parents up to
+    // the screen, until it says that it used the key; if it never does, the
+    // key goes on as usual.
+    ScreenKey (const juce::KeyPress& key, std::function<bool (juce::Component&)> action);
+    ~ScreenKey() override;
+
+    // Starts listening on the screen and those of its controls that take the
+    // focus; called once they are all in place.
+    void watch (juce::Component& screen);
+
+private:
+    bool keyPressed (const juce::KeyPress& pressed, juce::Component* origin) override;
+
+    const juce::KeyPress key;
+    const std::function<bool (juce::Component&)> action;
+    std::vector<juce::Component::SafePointer<juce::Component>> watched;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScreenKey)
+};
+
+// How "Train some more" shares the message thread with the window. A run that
+// ends within `short_run` trains inside the click, as one, and the window waits
+// for it; a longer one trains a slice at a time, and between slices the window,
+// its close button and screen readers answer, "Epochs so far" climbs and Escape
+// stops the run. Either way the network learns exactly as in one run.
+struct TrainingPace
+{
+    std::chrono::milliseconds first_look { 50 };    // trained before the run's length is judged
+    std::chrono::milliseconds short_run { 1000 };
+    std::chrono::milliseconds slice { 40 };
 };
 
 // A text button whose text stays on one line, at the height that the
@@ -127,8 +185,16 @@ public:
     // Runs the network on the segment sliders and shows its answer.
     void run_ann();
 
-    // Trains for the number of epochs in the editor and shows the result.
+    // Trains for the number of epochs in the editor and shows the result; a
+    // long run goes on after it returns (see TrainingPace).
     void train_ann();
+
+    // Whether a long training run is under way.
+    bool is_training() const    { return epochs_left > 0; }
+
+    // Ends a long run where it stands and shows its result, as if the epochs
+    // trained so far had been asked for; whether a run was under way.
+    bool stop_training();
 
     // Throws the network away and starts again from a fresh one.
     void reset_ann();
@@ -146,7 +212,9 @@ public:
     const juce::NotificationType label_notification = juce::dontSendNotification;
     int epochs_so_far = 0;
 
-    std::array<juce::Slider, segment_count> segment_sliders;
+    TrainingPace training_pace;
+
+    std::array<SegmentSlider, segment_count> segment_sliders;
 
     juce::Label epochs_caption;
     juce::TextEditor epochs_editor;
@@ -161,9 +229,37 @@ public:
     juce::TextButton reset_button;
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    // Calls the screen back for each slice of a long training run.
+    struct SliceTimer : juce::Timer
+    {
+        explicit SliceTimer (MainContentComponent& s) : screen (s) {}
+        void timerCallback() override   { screen.train_slice(); }
+        MainContentComponent& screen;
+    };
+
     void make_network();
     void show_epochs_so_far();
     void set_reading_order();
+
+    // Trains the epochs left until the deadline has passed or none is left, at
+    // least one; adds each to the total as it ends.
+    void train_epochs_until (Clock::time_point deadline);
+    void train_slice();
+    void show_training_result();
+
+    // Of the run under way: epochs still to train, and the sum of the errors
+    // of the last epoch trained.
+    int epochs_left = 0;
+    double last_epoch_error = 0.0;
+    SliceTimer slice_timer { *this };
+    ScreenKey escape_stops_training { juce::KeyPress (juce::KeyPress::escapeKey),
+                                      [this] (juce::Component&) { return stop_training(); } };
+
+    // Space presses a button as Return does, as every toolkit's buttons take both.
+    ScreenKey space_presses_buttons { juce::KeyPress (juce::KeyPress::spaceKey), press_if_button };
+    static bool press_if_button (juce::Component& control);
 
     // Last, so that it lets go of the controls before they go.
     KeyboardFocusOutline focus_outline { *this };

@@ -61,7 +61,10 @@ TEST_F (ScreenReader, NamesTheTrainingControlsAndReadsWhatTheyShow)
     ASSERT_TRUE (handlerOf (screen.reset_button).getActions().invoke (juce::AccessibilityActionType::press));
     runMessageLoop();
     EXPECT_EQ (valueOf (handlerOf (screen.epochs_so_far_value)), "0");
-    EXPECT_EQ (valueOf (handlerOf (screen.error_value)), "---");
+
+    // The screen shows "---", which screen readers skip: they are told in words.
+    EXPECT_EQ (screen.error_value.getText(), "---");
+    EXPECT_EQ (valueOf (handlerOf (screen.error_value)), "not trained yet");
 }
 
 TEST_F (ScreenReader, ReadsTheSegmentsThenTheTrainingControlsAndEndsWithReset)
@@ -94,26 +97,39 @@ TEST_F (ScreenReader, ASegmentSetByTheScreenReaderLightsAndRunsTheNetwork)
 //==============================================================================
 using Keyboard = ScreenReaderTest;
 
-TEST_F (Keyboard, TabGoesThroughTheSegmentsThenTheEditorAndTheButtons)
+TEST_F (Keyboard, TabGoesThroughTheSegmentsTheEditorAndTheButtons)
 {
-    std::vector<juce::Component*> expected;
+    juce::StringArray expected (segmentTitles, 7);
+    expected.addArray ({ "Epochs to train", "Train some more" });
 
-    for (auto& slider : screen.segment_sliders)
-        expected.push_back (&slider);
+    // Glimt_7to7 answers with a second display, whose segments Tab reaches
+    // before "Reset", where the other programs' answers are read.
+    if (program_variant().name == "Glimt_7to7")
+        for (const auto* title : segmentTitles)
+            expected.add (juce::String (title).replace ("Segment", "Output"));
 
-    expected.insert (expected.end(), { &screen.epochs_editor, &screen.train_button, &screen.reset_button });
+    expected.add ("Reset");
 
     juce::KeyboardFocusTraverser traverser;
-    EXPECT_EQ (traverser.getAllComponents (&screen), expected);
+    const auto order = traverser.getAllComponents (&screen);
+    juce::StringArray titles;
 
-    for (std::size_t i = 0; i + 1 < expected.size(); ++i)
-        EXPECT_EQ (traverser.getNextComponent (expected[i]), expected[i + 1]) << "after " << expected[i]->getTitle();
+    for (auto* component : order)
+        titles.add (handlerOf (*component).getTitle());
+
+    EXPECT_EQ (titles.joinIntoString (" | "), expected.joinIntoString (" | "));
+
+    for (std::size_t i = 0; i + 1 < order.size(); ++i)
+        EXPECT_EQ (traverser.getNextComponent (order[i]), order[i + 1]) << "after " << order[i]->getTitle();
 }
 
 TEST_F (Keyboard, ArrowKeysMoveAFocusedSegmentAsTheMouseDoes)
 {
-    const auto up = juce::KeyPress (juce::KeyPress::upKey), down = juce::KeyPress (juce::KeyPress::downKey);
-    const auto left = juce::KeyPress (juce::KeyPress::leftKey), right = juce::KeyPress (juce::KeyPress::rightKey);
+    using juce::KeyPress;
+    const auto up = KeyPress (KeyPress::upKey), down = KeyPress (KeyPress::downKey);
+    const auto left = KeyPress (KeyPress::leftKey), right = KeyPress (KeyPress::rightKey);
+    const auto home = KeyPress (KeyPress::homeKey), end = KeyPress (KeyPress::endKey);
+    const auto pageUp = KeyPress (KeyPress::pageUpKey), pageDown = KeyPress (KeyPress::pageDownKey);
 
     struct Case { std::size_t segment; std::vector<juce::KeyPress> keys; double value; };
 
@@ -125,6 +141,16 @@ TEST_F (Keyboard, ArrowKeysMoveAFocusedSegmentAsTheMouseDoes)
         { 0, { right, right },        0.02 }, // horizontal segments take left and right too
         { 6, { right, left, right },  0.01 },
         { 4, std::vector<juce::KeyPress> (60, up), 0.6 },
+        // As GTK's and Qt's sliders: End lights a segment fully, Home dims it,
+        // Page Up and Page Down move it a tenth.
+        { 1, { end },                 1.0 },
+        { 1, { end, home },           0.0 },
+        { 3, { end, down, down },     0.98 },
+        { 5, { pageUp },              0.1 },
+        { 5, { pageUp, pageUp, pageUp, pageDown, up }, 0.21 },
+        { 5, { end, pageDown },       0.9 },
+        { 6, { pageDown },            0.0 },  // stops at 0
+        { 6, std::vector<juce::KeyPress> (12, pageUp), 1.0 }, // and at 1
     };
 
     for (const auto& c : cases)
@@ -154,6 +180,8 @@ TEST_F (Keyboard, KeysWithAModifierAndOtherKeysLeaveASegmentAlone)
     auto& slider = screen.segment_sliders[2];
 
     for (const auto& key : { juce::KeyPress (juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0),
+                             juce::KeyPress (juce::KeyPress::endKey, juce::ModifierKeys::shiftModifier, 0),
+                             juce::KeyPress (juce::KeyPress::pageUpKey, juce::ModifierKeys::ctrlModifier, 0),
                              juce::KeyPress (juce::KeyPress::tabKey),
                              juce::KeyPress (juce::KeyPress::returnKey),
                              juce::KeyPress ('1') })
@@ -189,4 +217,86 @@ TEST_F (Keyboard, PastingAHugeTextLeavesTheEditorACountsWorth)
         editor.keyPressed (juce::KeyPress ('v', juce::ModifierKeys::commandModifier, 0));
         EXPECT_EQ (editor.getText(), typed);
     }
+}
+
+TEST_F (Keyboard, SpaceAndReturnPressTheButtons)
+{
+    using juce::KeyPress;
+    screen.setVisible (true);
+    struct Case { juce::Component& focus; KeyPress key; const char* total; };
+
+    const Case cases[] = {
+        { screen.train_button,      KeyPress (KeyPress::spaceKey, {}, ' '), "10" },
+        { screen.train_button,      KeyPress (KeyPress::returnKey),         "20" },
+        { screen.reset_button,      KeyPress (KeyPress::spaceKey, {}, ' '), "0" },
+        { screen.train_button,      KeyPress (KeyPress::spaceKey, {}, ' '), "10" },
+        { screen.reset_button,      KeyPress (KeyPress::returnKey),         "0" },
+        // Space elsewhere is not a button's: a segment ignores it, the editor takes it.
+        { screen.segment_sliders[1], KeyPress (KeyPress::spaceKey, {}, ' '), "0" },
+        { screen.epochs_editor,     KeyPress (KeyPress::spaceKey, {}, ' '), "0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        c.focus.grabKeyboardFocus();
+        ASSERT_TRUE (c.focus.hasKeyboardFocus (false)) << handlerOf (c.focus).getTitle();
+        screen.getPeer()->handleKeyPress (c.key);
+        runMessageLoop(); // a press clicks through the message loop, as a mouse click does
+        EXPECT_EQ (screen.epochs_so_far_value.getText(), c.total) << handlerOf (c.focus).getTitle() << ", " << c.key.getTextDescription();
+    }
+
+    EXPECT_EQ (screen.epochs_editor.getText(), "10 ") << "Space typed into the editor";
+}
+
+TEST_F (Keyboard, EscapeStopsALongTrainingWhereverTheFocusIsAndTheNetworkIsAsIfTrainedThatLong)
+{
+    // Paced so that every run is long: a slice is a few epochs.
+    screen.training_pace = { {}, {}, {} };
+    screen.setVisible (true);
+    auto& window = *screen.getPeer();
+
+    for (auto* focus : std::initializer_list<juce::Component*> { &screen.epochs_editor, &screen.train_button, &screen.segment_sliders[2] })
+    {
+        screen.reset_ann();
+        auto replay = *screen.ann;
+        screen.epochs_editor.setText ("2000000000");
+        screen.buttonClicked (&screen.train_button);
+        ASSERT_TRUE (screen.is_training());
+
+        // The total climbs while the message loop runs.
+        const auto first = screen.epochs_so_far;
+        while (screen.epochs_so_far < first + 100)
+            runMessageLoop();
+
+        focus->grabKeyboardFocus();
+        ASSERT_TRUE (focus->hasKeyboardFocus (false)) << focus->getTitle();
+        EXPECT_TRUE (window.handleKeyPress (juce::KeyPress (juce::KeyPress::escapeKey))) << focus->getTitle();
+        EXPECT_FALSE (screen.is_training()) << focus->getTitle();
+
+        const auto trained = screen.epochs_so_far;
+        runMessageLoop();
+        EXPECT_EQ (screen.epochs_so_far, trained) << "trained on after Escape, focus on " << focus->getTitle();
+        EXPECT_EQ (screen.epochs_so_far_value.getText(), juce::String (trained));
+
+        double error = 0.0;
+
+        for (int epoch = 0; epoch < trained; ++epoch)
+        {
+            error = 0.0;
+
+            for (std::size_t digit = 0; digit < 10; ++digit)
+                error = error + replay.bp ({ digit_segments[digit].begin(), digit_segments[digit].end() },
+                                           program_variant().training_targets[digit]);
+        }
+
+        EXPECT_EQ (screen.error_value.getText(), six_decimals (error / 10.0)) << focus->getTitle();
+
+        for (std::size_t layer = 1; layer < replay.neurons.size(); ++layer)
+            for (std::size_t n = 0; n < replay.neurons[layer].size(); ++n)
+                ASSERT_EQ (screen.ann->neurons[layer][n].weights, replay.neurons[layer][n].weights)
+                    << "layer " << layer << " neuron " << n << ", focus on " << focus->getTitle();
+    }
+
+    // With no run under way, Escape is the focused control's: the editor's.
+    EXPECT_FALSE (screen.stop_training());
 }

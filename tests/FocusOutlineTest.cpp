@@ -202,8 +202,16 @@ TEST_F (FocusOutline, TabOutlinesEachControlInTurnClearOfTheSegments)
     for (std::size_t s = 1; s < screen.segment_sliders.size(); ++s)
         order.push_back (&screen.segment_sliders[s]);
 
+    order.insert (order.end(), { &screen.epochs_editor, &screen.train_button });
+
+    // Glimt_7to7's output segments come before "Reset", where the other
+    // programs' answers are read.
+    for (auto* child : screen.getChildren())
+        if (dynamic_cast<juce::Slider*> (child) != nullptr && child->getTitle().startsWith ("Output "))
+            order.push_back (child);
+
     // Tab comes round to segment a after "Reset".
-    order.insert (order.end(), { &screen.epochs_editor, &screen.train_button, &screen.reset_button, &screen.segment_sliders[0] });
+    order.insert (order.end(), { &screen.reset_button, &screen.segment_sliders[0] });
 
     for (auto* control : order)
     {

@@ -5,6 +5,8 @@
 #include "DesignedNetwork.h"
 #include "ScreenFixture.h"
 
+#include <algorithm>
+#include <chrono>
 #include <limits>
 
 using ScreenFrame = ScreenTest;
@@ -340,6 +342,97 @@ TEST_F (Training, ReadsTheEpochCountLikeAtoi)
             EXPECT_EQ (screen.ann->neurons[1][0].weights, weightsBefore) << '"' << c.text << '"';
             EXPECT_EQ (screen.error_value.getText(), "---") << '"' << c.text << '"';
         }
+    }
+}
+
+TEST_F (Training, ALongRunGoesOnThroughTheMessageLoopAndEndsExactlyAsOneRun)
+{
+    // Paced so that every run is long: a slice is a few epochs.
+    screen.training_pace = { {}, {}, {} };
+    showDigit (3);
+    const auto errorBefore = screen.error_value.getText();
+
+    // The same epochs replayed on a copy of the network, in one run.
+    auto replay = *screen.ann;
+    double error = 0.0;
+
+    for (int epoch = 0; epoch < 2000; ++epoch)
+    {
+        error = 0.0;
+
+        for (std::size_t digit = 0; digit < 10; ++digit)
+            error = error + replay.bp (designed_pattern (digit), program_variant().training_targets[digit]);
+    }
+
+    screen.epochs_editor.setText ("2000");
+    screen.buttonClicked (&screen.train_button);
+    ASSERT_TRUE (screen.is_training());
+
+    // Meanwhile the total climbs; the error waits for the end.
+    std::vector<int> totals;
+
+    while (screen.is_training())
+    {
+        totals.push_back (screen.epochs_so_far_value.getText().getIntValue());
+        EXPECT_EQ (screen.error_value.getText(), errorBefore);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+
+    EXPECT_TRUE (std::is_sorted (totals.begin(), totals.end()));
+    EXPECT_GT (totals.front(), 0);
+    EXPECT_LT (totals.back(), 2000);
+    totals.erase (std::unique (totals.begin(), totals.end()), totals.end());
+    EXPECT_GE (totals.size(), 3u) << "the total must climb as the run goes on";
+
+    EXPECT_EQ (screen.epochs_so_far_value.getText(), "2000");
+    EXPECT_EQ (screen.error_value.getText(), six_decimals (error / 10.0));
+    EXPECT_EQ (screen.ann->values.back(), replay.run (designed_pattern (3))) << "the answer of the trained network";
+
+    for (std::size_t layer = 1; layer < replay.neurons.size(); ++layer)
+        for (std::size_t n = 0; n < replay.neurons[layer].size(); ++n)
+            EXPECT_EQ (screen.ann->neurons[layer][n].weights, replay.neurons[layer][n].weights)
+                << "layer " << layer << " neuron " << n;
+
+    // A click during a run leaves it to go on alone; "Reset" ends it.
+    screen.buttonClicked (&screen.train_button);
+    ASSERT_TRUE (screen.is_training());
+    const auto trainedBefore = screen.epochs_so_far;
+    screen.buttonClicked (&screen.train_button);
+    EXPECT_EQ (screen.epochs_so_far, trainedBefore);
+
+    screen.buttonClicked (&screen.reset_button);
+    EXPECT_FALSE (screen.is_training());
+    runMessageLoop();
+    EXPECT_EQ (screen.epochs_so_far_value.getText(), "0");
+    EXPECT_EQ (screen.error_value.getText(), "---");
+}
+
+TEST_F (Training, ARunThatEndsWithinAShortWhileEndsInTheClick)
+{
+    using std::chrono::milliseconds;
+    struct Case { TrainingPace pace; const char* epochs; bool long_run; };
+
+    const Case cases[] = {
+        // The designed pace: fifty epochs are well under a second even in a
+        // sanitizer build on a busy machine.
+        { {}, "50", false },
+        // Judged after a first look: a run expected to end within the short
+        // while trains on in the click, a longer one goes on in slices.
+        { { milliseconds (0), milliseconds (60000), milliseconds (0) }, "2000", false },
+        { { milliseconds (0), milliseconds (0), milliseconds (0) }, "2000", true },
+    };
+
+    for (const auto& c : cases)
+    {
+        screen.reset_ann();
+        screen.training_pace = c.pace;
+        screen.epochs_editor.setText (c.epochs);
+        screen.buttonClicked (&screen.train_button);
+
+        EXPECT_EQ (screen.is_training(), c.long_run) << c.epochs;
+        EXPECT_EQ (screen.epochs_so_far_value.getText() == c.epochs, ! c.long_run) << c.epochs;
+        EXPECT_EQ (screen.error_value.getText() == "---", c.long_run) << c.epochs;
+        screen.stop_training();
     }
 }
 

@@ -24,10 +24,15 @@ protected:
         return screen.createComponentSnapshot (screen.getLocalBounds(), true, 1.0f);
     }
 
+    // "Train some more" with that text in the editor, until the run has ended
+    // (a long one goes on through the message loop).
     void train (const juce::String& epochs)
     {
         screen.epochs_editor.setText (epochs);
         screen.buttonClicked (&screen.train_button);
+
+        while (screen.is_training())
+            runMessageLoop();
     }
 
     void showDigit (std::size_t digit)

@@ -176,3 +176,32 @@ TEST_F (SevenOutputsRead, ReadsTheSecondDisplaySegmentBySegment)
         EXPECT_EQ (valueOf (handler), juce::String (out[s], 2)) << "segment " << s;
     }
 }
+
+TEST_F (SevenOutputsRead, OutputSlidersAreReachedAndReadButNotSet)
+{
+    showDigit (2);
+    runMessageLoop();
+    auto& panel = panelOf<SevenSegmentOutputPanel> (screen);
+    const auto out = screen.ann->values.back();
+
+    for (std::size_t s = 0; s < 7; ++s)
+    {
+        auto& slider = panel.output_sliders[s];
+        auto& handler = handlerOf (slider);
+        ASSERT_NE (handler.getValueInterface(), nullptr);
+
+        EXPECT_TRUE (handler.getCurrentState().isFocusable()) << "segment " << s;
+        EXPECT_TRUE (handler.getValueInterface()->isReadOnly()) << "segment " << s;
+        EXPECT_EQ (handler.getValueInterface()->getRange().getMinimumValue(), 0.0);
+        EXPECT_EQ (handler.getValueInterface()->getRange().getMaximumValue(), 1.0);
+
+        // Neither a screen reader nor a key moves it.
+        handler.getValueInterface()->setValue (out[s] < 0.5 ? 1.0 : 0.0);
+
+        for (const auto key : { juce::KeyPress::upKey, juce::KeyPress::downKey, juce::KeyPress::endKey, juce::KeyPress::homeKey })
+            EXPECT_FALSE (slider.keyPressed (juce::KeyPress (key))) << "segment " << s;
+
+        runMessageLoop();
+        EXPECT_EQ (slider.getValue(), out[s]) << "segment " << s;
+    }
+}

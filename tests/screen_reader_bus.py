@@ -49,7 +49,7 @@ try:
     check ("the editor holds 10", "10", text_of (editor) if editor else None)
 
     for name, text in (("Epochs to Train:", "Epochs to Train:"), ("Training Error:", "Training Error:"),
-                       ("Training error", "---"), ("Epochs so far:", "Epochs so far:"), ("Epochs so far", "0")):
+                       ("Training error", "not trained yet"), ("Epochs so far:", "Epochs so far:"), ("Epochs so far", "0")):
         label = by_name.get (name)
         check ("label %s reads %s" % (name, text), text, text_of (label) if label else None)
 
@@ -130,6 +130,22 @@ try:
                error_of (b_path, "org.freedesktop.DBus.Properties", "Set",
                          GLib.Variant ("(ssv)", ("org.a11y.atspi.Value", "CurrentValue", GLib.Variant ("d", value)))))
     check ("segment b left as it was", 0.01, round (value_of (sliders[1]), 6))
+
+    # Glimt_7to7's output segments show the answer: read-only, and reached by
+    # the focus like the other controls.
+    outputs = [e for e in elements if e.getRoleName() == "slider" and e.name.startswith ("Output ")]
+    check ("output segments named as the segments", ["Output " + s.name[len ("Segment "):] for s in sliders] if outputs else [],
+           [o.name for o in outputs])
+    for output in outputs[:1]:
+        path = call (name, frame_path, "org.a11y.atspi.Accessible", "GetChildren")[0][elements.index (output)][1]
+        shown = value_of (output)
+        check ("%s set gets the read-only error" % output.name, "org.freedesktop.DBus.Error.PropertyReadOnly",
+               error_of (path, "org.freedesktop.DBus.Properties", "Set",
+                         GLib.Variant ("(ssv)", ("org.a11y.atspi.Value", "CurrentValue", GLib.Variant ("d", 1.0 - shown)))))
+        check ("%s left as it was" % output.name, shown, value_of (output))
+        states = output.getState()
+        check ("%s is read-only and focusable" % output.name, (True, True),
+               (states.contains (pyatspi.STATE_READ_ONLY), states.contains (pyatspi.STATE_FOCUSABLE)))
     check ("the program still answers after the faults", "frame", frame.getRoleName())
 
     # Every element of the answer reads as a text or a value.

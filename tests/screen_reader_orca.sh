@@ -132,10 +132,21 @@ read_review()
 read_review "Epochs so far: 10" KP_Prior && read_total=yes || read_total=no
 check "Orca reads the epoch total after \"Train some more\"" yes "$read_total"
 
-# On to "Reset", pressed: the total read again is 0.
-mark
-press Tab
-spoken "Reset push button" || fail "Orca did not say \"Reset\" and its role after Tab"
+# On to "Reset", in Glimt_7to7 past its output segments, each heard by its
+# name; pressed: the total read again is 0.
+outputs=()
+[ "$title" == Glimt_7to7 ] && outputs=("Output a (top) horizontal slider" "Output b (upper right) vertical slider"
+                                       "Output c (lower right) vertical slider" "Output d (bottom) horizontal slider"
+                                       "Output e (lower left) vertical slider" "Output f (upper left) vertical slider"
+                                       "Output g (middle) horizontal slider")
+for control in "${outputs[@]}" "Reset push button"; do
+    mark
+    press Tab
+    if ! spoken "$control"; then
+        fail "Orca did not say \"$control\" after Tab"
+        break
+    fi
+done
 press Return
 read_review "Epochs so far: 0" KP_Home && read_total=yes || read_total=no
 check "Orca reads the epoch total after \"Reset\"" yes "$read_total"
