@@ -135,20 +135,22 @@ try:
 
     # A flood of calls, all sent at once and kept up, while segment d is
     # dragged: every call answered, the drag shown before the flood ends, and
-    # memory bounded.
-    flood = {"limit": 20000, "sent": 0, "answered": 0, "errors": 0}
+    # memory bounded. The calls are as short as calls come (to no object), so
+    # that more of them arrive at once than the program handles in one turn.
+    flood = {"limit": 20000, "sent": 0, "answered": 0, "answers": set()}
     IN_FLIGHT = 2000
 
     def answered (connection, result, data):
         try:
             connection.call_finish (result)
-        except GLib.Error:
-            flood["errors"] += 1
+            flood["answers"].add ("a reply")
+        except GLib.Error as error:
+            flood["answers"].add (Gio.DBusError.get_remote_error (error))
         flood["answered"] += 1
 
     def send_more():
         while flood["sent"] < flood["limit"] and flood["sent"] - flood["answered"] < IN_FLIGHT:
-            bus.connection.call (bus.name, slider, Bus.ACCESSIBLE, "GetRole", None, None, 0, 120000, None, answered, None)
+            bus.connection.call (bus.name, "/", "a.b", "X", None, None, 0, 300000, None, answered, None)
             flood["sent"] += 1
 
     def segment_d():
@@ -171,7 +173,8 @@ try:
     while flood["answered"] < flood["sent"] and time.monotonic() < deadline:
         pump()
         time.sleep (0.01)
-    check ("every call of the flood answered", (flood["sent"], 0), (flood["answered"], flood["errors"]))
+    check ("every call of the flood answered", (flood["sent"], {"org.freedesktop.DBus.Error.UnknownObject"}),
+           (flood["answered"], flood["answers"]))
     grown = (resident_kilobytes (program.pid) - before) // 1024
     check ("memory after the flood (%d MB more)" % grown, True, grown < 64)
 

@@ -325,14 +325,121 @@ namespace
         return result;
     }
 
-    std::vector<juce::AccessibilityHandler*> childrenOf (const juce::AccessibilityHandler* handler)
+    // Whether any of a component shows in its window. JUCE 7's own test
+    // measures the component in the window's pixels and the window in logical
+    // ones, which differ by the desktop's global scale: at 150 % it hid every
+    // control beyond two thirds of the window from screen readers.
+    bool showsInWindow (const juce::Component& component)
     {
-        return handler != nullptr ? handler->getChildren() : windows();
+        for (auto* c = &component; c->getParentComponent() != nullptr; c = c->getParentComponent())
+            if (! c->getBoundsInParent().intersects (c->getParentComponent()->getLocalBounds()))
+                return false;
+
+        const auto* window = component.getTopLevelComponent();
+        return window->isOnDesktop() && window->getLocalArea (&component, component.getLocalBounds()).intersects (window->getLocalBounds());
     }
 
+    // The handler of a component, or of the nearest of its parents that has one.
+    juce::AccessibilityHandler* enclosingHandler (juce::Component* component)
+    {
+        for (; component != nullptr; component = component->getParentComponent())
+            if (auto* handler = component->getAccessibilityHandler())
+                return handler;
+
+        return nullptr;
+    }
+
+    bool isAncestorOf (const juce::AccessibilityHandler& ancestor, const juce::AccessibilityHandler* handler)
+    {
+        for (handler = handler->getParent(); handler != nullptr; handler = handler->getParent())
+            if (handler == &ancestor)
+                return true;
+
+        return false;
+    }
+
+    bool isPresented (const juce::AccessibilityHandler& handler)
+    {
+        return ! handler.isIgnored() && (handler.getCurrentState().isAccessibleOffscreen() || showsInWindow (handler.getComponent()));
+    }
+
+    std::vector<juce::AccessibilityHandler*> childrenOf (juce::AccessibilityHandler* handler);
+
+    // The handler itself where it is presented, else its first presented descendant.
+    juce::AccessibilityHandler* presentedSelfOrDescendant (juce::AccessibilityHandler* handler)
+    {
+        if (isPresented (*handler))
+            return handler;
+
+        for (auto* child : childrenOf (handler))
+            return child;
+
+        return nullptr;
+    }
+
+    // JUCE's AccessibilityHandler::getChildren, with showsInWindow to tell
+    // which handlers show: the focus container's components in focus order,
+    // each by its handler or its nearest presented descendant. The
+    // application's children are its windows.
+    std::vector<juce::AccessibilityHandler*> childrenOf (juce::AccessibilityHandler* handler)
+    {
+        if (handler == nullptr)
+            return windows();
+
+        auto& component = handler->getComponent();
+        std::vector<juce::AccessibilityHandler*> children;
+
+        if (! component.isFocusContainer() && component.getParentComponent() != nullptr)
+            return children;
+
+        const auto add = [&] (juce::Component* focusable)
+        {
+            auto* child = enclosingHandler (focusable);
+
+            if (child == nullptr || ! child->getCurrentState().isFocusable() || ! isAncestorOf (*handler, child))
+                return;
+
+            if (auto* presented = presentedSelfOrDescendant (child))
+                if (std::find (children.begin(), children.end(), presented) == children.end())
+                    children.push_back (presented);
+        };
+
+        if (auto traverser = component.createFocusTraverser())
+        {
+            add (traverser->getDefaultComponent (&component));
+
+            for (auto* focusable : traverser->getAllComponents (&component))
+                add (focusable);
+        }
+
+        return children;
+    }
+
+    // The presented descendant of HANDLER at a logical point on the screen:
+    // the component there, or the nearest of its parents that is presented
+    // (a slider for its text box).
+    juce::AccessibilityHandler* childAt (const juce::AccessibilityHandler& handler, juce::Point<int> point)
+    {
+        for (auto* component = juce::Desktop::getInstance().findComponentAt (point); component != nullptr;
+             component = component->getParentComponent())
+            if (auto* found = component->getAccessibilityHandler(); found != nullptr && isPresented (*found))
+                return isAncestorOf (handler, found) ? found : nullptr;
+
+        return nullptr;
+    }
+
+    // JUCE measures the screen in logical pixels: the screen's own pixels
+    // divided by the display's scale and the desktop's global scale.
     juce::Rectangle<int> physical (juce::Rectangle<int> logical)
     {
-        return juce::Desktop::getInstance().getDisplays().logicalToPhysical (logical);
+        const auto scale = juce::Desktop::getInstance().getGlobalScaleFactor();
+        return juce::Desktop::getInstance().getDisplays().logicalToPhysical (logical.toFloat() * scale).toNearestInt();
+    }
+
+    juce::Point<int> logical (juce::Point<int> physicalPoint)
+    {
+        const auto scale = juce::Desktop::getInstance().getGlobalScaleFactor();
+        return (juce::Desktop::getInstance().getDisplays().physicalToLogical (physicalPoint.toFloat()) / scale).roundToInt();
     }
 
     juce::Rectangle<int> extentsOf (const juce::AccessibilityHandler& handler, std::uint32_t coordinates)
@@ -367,8 +474,7 @@ namespace
         if (std::abs (screenX) > farthest || std::abs (screenY) > farthest)
             return std::nullopt;
 
-        return juce::Desktop::getInstance().getDisplays()
-                   .physicalToLogical (juce::Point<int> (static_cast<int> (screenX), static_cast<int> (screenY)));
+        return logical (juce::Point<int> (static_cast<int> (screenX), static_cast<int> (screenY)));
     }
 
     // The locale that the user chose for a category (LC_MESSAGES, LC_NUMERIC...),
@@ -1769,7 +1875,7 @@ namespace
                         w.boolean (point.has_value() && handler.getComponent().getScreenBounds().contains (*point));
                     });
 
-                auto* found = point.has_value() ? handler.getChildAt (*point) : nullptr;
+                auto* found = point.has_value() ? childAt (handler, *point) : nullptr;
                 return reply (message, "iiu", [&] (Writer& w) { writeRefTo (w, found); });
             }
 
