@@ -67,6 +67,15 @@ def find_application (title):
     return await_value (look, lambda app: app is not None and not isinstance (app, Exception) and app.childCount > 0)
 
 
+def application_on_bus (title):
+    """The application, checked to be on the bus; the test ends where it is not."""
+    app = find_application (title)
+    check ("the application is on the accessibility bus", title, app.name if app else None)
+    if app is None:
+        sys.exit (1)
+    return app
+
+
 def text_of (element):
     try:
         text = element.queryText()

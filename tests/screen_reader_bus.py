@@ -18,10 +18,7 @@ binary, title, close_request = sys.argv[1:4]
 program = subprocess.Popen ([binary], stderr=subprocess.PIPE, text=True)
 
 try:
-    app = find_application (title)
-    check ("the application is on the accessibility bus", title, app.name if app else None)
-    if app is None:
-        sys.exit (1)
+    app = application_on_bus (title)
 
     frame = app[0]
     check ("its window is a frame", "frame", frame.getRoleName())

@@ -46,10 +46,7 @@ def near (a, b):
 
 
 try:
-    app = find_application (title)
-    check ("the application is on the accessibility bus", title, app.name if app else None)
-    if app is None:
-        sys.exit (1)
+    app = application_on_bus (title)
     window = window_of (program, title)
     geometry = subprocess.run (["xwininfo", "-id", window], capture_output=True, text=True, check=True).stdout
     origin = tuple (int (re.search (r"Absolute upper-left %s:\s+(-?\d+)" % axis, geometry).group (1)) for axis in "XY")

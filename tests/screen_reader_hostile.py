@@ -47,10 +47,7 @@ def path_of (bus, parent, name):
 
 
 try:
-    app = find_application (title)
-    check ("the application is on the accessibility bus", title, app.name if app else None)
-    if app is None:
-        sys.exit (1)
+    app = application_on_bus (title)
     window = window_of (program, title)
     bus = Bus()
     bus.find (title)
