@@ -212,6 +212,15 @@ namespace
         return role == juce::AccessibilityRole::label || role == juce::AccessibilityRole::staticText;
     }
 
+    // Whether the keyboard can focus it, which is what AT-SPI's focusable says
+    // (JUCE's focusable state says a screen reader may visit it): as in GTK,
+    // labels and windows are not.
+    bool takesKeyboardFocus (const juce::AccessibilityHandler& handler)
+    {
+        return handler.getCurrentState().isFocusable() && handler.getComponent().getWantsKeyboardFocus()
+            && handler.getParent() != nullptr;
+    }
+
     bool hasText (const juce::AccessibilityHandler& handler)
     {
         return handler.getTextInterface() != nullptr || isTextRole (handler);
@@ -271,7 +280,7 @@ namespace
 
         if (component.isVisible())           addState (states, ATSPI_STATE_VISIBLE);
         if (component.isShowing())           addState (states, ATSPI_STATE_SHOWING);
-        if (current.isFocusable())           addState (states, ATSPI_STATE_FOCUSABLE);
+        if (takesKeyboardFocus (handler))    addState (states, ATSPI_STATE_FOCUSABLE);
         if (handler.hasFocus (false))        addState (states, ATSPI_STATE_FOCUSED);
         if (current.isCheckable())           addState (states, ATSPI_STATE_CHECKABLE);
         if (current.isChecked())             addState (states, ATSPI_STATE_CHECKED);
@@ -297,7 +306,7 @@ namespace
             addState (states, text->isReadOnly() ? ATSPI_STATE_READ_ONLY : ATSPI_STATE_EDITABLE);
             addState (states, ATSPI_STATE_SINGLE_LINE);
         }
-        else if (auto* value = handler.getValueInterface(); value != nullptr && value->isReadOnly())
+        else if (auto* value = handler.getValueInterface(); value != nullptr && value->isReadOnly() && ! isTextRole (handler))
         {
             addState (states, ATSPI_STATE_READ_ONLY);
         }
@@ -358,9 +367,16 @@ namespace
         return false;
     }
 
+    // Whether a screen reader meets it: not ignored, not a nameless plain
+    // component (the layout's own, or an editor's caret), and showing.
     bool isPresented (const juce::AccessibilityHandler& handler)
     {
-        return ! handler.isIgnored() && (handler.getCurrentState().isAccessibleOffscreen() || showsInWindow (handler.getComponent()));
+        if (handler.isIgnored()
+            || (handler.getRole() == juce::AccessibilityRole::unspecified && handler.getTitle().isEmpty()
+                && ! handler.getComponent().getWantsKeyboardFocus() && handler.getParent() != nullptr))
+            return false;
+
+        return handler.getCurrentState().isAccessibleOffscreen() || showsInWindow (handler.getComponent());
     }
 
     std::vector<juce::AccessibilityHandler*> childrenOf (juce::AccessibilityHandler* handler);
@@ -1894,7 +1910,7 @@ namespace
             if (member == "GrabFocus")
                 return reply (message, "", [&] (Writer& w)
                 {
-                    const bool focusable = handler.getCurrentState().isFocusable();
+                    const bool focusable = takesKeyboardFocus (handler);
                     if (focusable)
                         handler.grabFocus();
 
