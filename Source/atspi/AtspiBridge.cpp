@@ -3,7 +3,10 @@
 //
 // How it runs. start() connects to the session bus and asks it, without
 // waiting, for the accessibility bus's address; the reply connects to that bus
-// and registers the application with the registry (Socket.Embed). Every bus
+// and registers the application with the registry (Socket.Embed), and again
+// with each registry that the bus starts after it (as GTK's bridge does, by
+// the bus's NameOwnerChanged); the registry's signals tell which screen
+// readers listen for keys. Every bus
 // connection's socket is watched by JUCE's message loop (registerFdCallback):
 // when it is readable the callback reads, and dispatches a bounded number of
 // messages, so that a client flooding requests cannot starve the window; what
@@ -14,6 +17,7 @@
 // Objects. Each handler gets an id of the bridge's own when JUCE creates it and
 // is served at /org/a11y/atspi/accessible/<id>; the application itself is
 // .../root. A request for an id whose handler has gone gets an error reply.
+// Positions go out in the screen's pixels, whatever the desktop's scale.
 
 #include "AtspiBridge.h"
 

@@ -46,7 +46,7 @@ namespace glimt_atspi
     // it, and hands it to JUCE, in order, once the answer is no.
     void watch_keys (bool);
 
-    // Whether the screen readers were asked; if so ANSWER says, once and through
-    // the message loop, whether one took the key.
+    // Whether the screen readers were asked (only while one listens for keys);
+    // if so ANSWER says, once and through the message loop, whether one took the key.
     bool ask_about_key (const KeyEvent&, std::function<void (bool taken)> answer);
 }
