@@ -49,6 +49,11 @@ void OneOutputPanel::show_outputs (const std::vector<double>& out)
     number_value.setText (juce::String (digit_of (out[0])), label_notification);
 }
 
+juce::String OneOutputPanel::answer_in_words (const std::vector<double>& out) const
+{
+    return "Reads " + juce::String (digit_of (out[0])) + ", raw output " + cut_decimals (out[0], 2);
+}
+
 int OneOutputPanel::digit_of (double value)
 {
     const auto digit = static_cast<int> (value * 10.0);

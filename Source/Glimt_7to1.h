@@ -13,6 +13,9 @@ public:
     void show_outputs (const std::vector<double>& out) override;
     std::vector<juce::Component*> reading_order() override;
 
+    // "Reads 7, raw output 0.73": the digit and the raw value, cut to hundredths.
+    juce::String answer_in_words (const std::vector<double>& out) const override;
+
     // trunc (10 v), with v = 1 counted in the top tenth: 9.
     static int digit_of (double value);
 

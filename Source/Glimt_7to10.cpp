@@ -75,6 +75,12 @@ void TenOutputPanel::show_outputs (const std::vector<double>& out)
     number_value.setText (juce::String (recognised_digit (out)), label_notification);
 }
 
+juce::String TenOutputPanel::answer_in_words (const std::vector<double>& out) const
+{
+    const auto digit = recognised_digit (out);
+    return "Reads " + juce::String (digit) + ", output " + cut_decimals (out[static_cast<std::size_t> (digit)], 1);
+}
+
 int TenOutputPanel::recognised_digit (const std::vector<double>& out)
 {
     std::size_t best = 0;

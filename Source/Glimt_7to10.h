@@ -13,6 +13,9 @@ public:
     void show_outputs (const std::vector<double>& out) override;
     std::vector<juce::Component*> reading_order() override;
 
+    // "Reads 3, output 0.9": the digit and how sure, its output cut to tenths.
+    juce::String answer_in_words (const std::vector<double>& out) const override;
+
     // The index of the largest output; on a tie the lowest such index.
     static int recognised_digit (const std::vector<double>& out);
 

@@ -91,6 +91,31 @@ std::vector<juce::Component*> SevenSegmentOutputPanel::reading_order()
     return order;
 }
 
+juce::String SevenSegmentOutputPanel::answer_in_words (const std::vector<double>& out) const
+{
+    std::array<double, segment_count> lit {};
+    juce::StringArray letters;
+
+    for (std::size_t segment = 0; segment < lit.size(); ++segment)
+    {
+        lit[segment] = out[segment] > 0.5 ? 1.0 : 0.0;
+
+        if (out[segment] > 0.5)
+            letters.add (juce::String::charToString (static_cast<juce::juce_wchar> ('a' + segment)));
+    }
+
+    for (std::size_t digit = 0; digit < digit_segments.size(); ++digit)
+        if (digit_segments[digit] == lit)
+            return "Output draws " + juce::String (digit);
+
+    if (letters.isEmpty())
+        return "Output lights nothing";
+
+    const auto last = letters[letters.size() - 1];
+    letters.remove (letters.size() - 1);
+    return "Output lights " + (letters.isEmpty() ? last : letters.joinIntoString (", ") + " and " + last);
+}
+
 void SevenSegmentOutputPanel::paint (juce::Graphics& g) const
 {
     for (std::size_t segment = 0; segment < output_sliders.size(); ++segment)

@@ -27,6 +27,11 @@ public:
     std::vector<juce::Rectangle<int>> painted_segments() const override;
     std::vector<juce::Component*> reading_order() override;
 
+    // Which output segments are lit, past the middle of their range: "Output
+    // draws 3" where they draw a digit, "Output lights a, f and g" or "Output
+    // lights nothing" where they do not.
+    juce::String answer_in_words (const std::vector<double>& out) const override;
+
     // The output display is the input display moved this far to the right.
     static constexpr int offset = 470;
 

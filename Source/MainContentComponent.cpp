@@ -48,6 +48,12 @@ juce::String six_decimals (double value)
     return std::to_string (value); // %f, at any magnitude
 }
 
+juce::String cut_decimals (double value, int places)
+{
+    const auto shown = six_decimals (value);
+    return shown.substring (0, shown.indexOfChar ('.') + 1 + places);
+}
+
 int parse_epoch_count (const juce::String& text)
 {
     auto c = text.getCharPointer();
@@ -476,8 +482,19 @@ void MainContentComponent::sliderValueChanged (juce::Slider* slider)
     const auto colour = segment_colour (slider->getValue());
     slider->setColour (juce::Slider::backgroundColourId, colour);
     slider->setColour (juce::Slider::trackColourId, colour);
+
+    const auto answer_before = answer_words;
     run_ann();
     repaint();
+
+    // A move that changes the answer is told at once, after the segment's value.
+    if (answer_words != answer_before)
+    {
+        for (auto* button : { static_cast<juce::Button*> (&train_button), static_cast<juce::Button*> (&reset_button) })
+            button->setDescription ({});
+
+        juce::AccessibilityHandler::postAnnouncement (answer_words, juce::AccessibilityHandler::AnnouncementPriority::medium);
+    }
 }
 
 void MainContentComponent::buttonClicked (juce::Button* button)
@@ -498,7 +515,18 @@ void MainContentComponent::run_ann()
     for (auto& slider : segment_sliders)
         input.push_back (slider.getValue());
 
-    output_panel->show_outputs (ann->run (std::move (input)));
+    const auto out = ann->run (std::move (input));
+    output_panel->show_outputs (out);
+
+    // The answer is the segments' description: screen readers say it after a
+    // segment's name, and after its value when it changes.
+    if (auto words = output_panel->answer_in_words (out); words != answer_words)
+    {
+        answer_words = std::move (words);
+
+        for (auto& slider : segment_sliders)
+            slider.setDescription (answer_words);
+    }
 }
 
 void MainContentComponent::train_ann()
@@ -515,6 +543,7 @@ void MainContentComponent::train_ann()
     {
         show_epochs_so_far();
         run_ann();
+        tell (train_button, training_state());
         return;
     }
 
@@ -538,6 +567,7 @@ void MainContentComponent::train_ann()
     {
         show_epochs_so_far();
         slice_timer.startTimer (1);
+        tell (train_button, "Training " + juce::String (epochs) + " epochs, Escape stops.");
         return;
     }
 
@@ -592,16 +622,31 @@ bool MainContentComponent::stop_training()
         return false;
 
     epochs_left = 0;
-    show_training_result();
+    show_training_result ("Stopped. ");
     return true;
 }
 
-void MainContentComponent::show_training_result()
+void MainContentComponent::show_training_result (const juce::String& how_it_ended)
 {
     slice_timer.stopTimer();
     error_value.setText (six_decimals (last_epoch_error / 10.0), label_notification);
     show_epochs_so_far();
     run_ann();
+    tell (train_button, how_it_ended + training_state());
+}
+
+juce::String MainContentComponent::training_state() const
+{
+    return "Training error " + error_value.read_text() + ", epochs so far " + epochs_so_far_value.getText()
+         + ". " + answer_words;
+}
+
+void MainContentComponent::tell (juce::Button& pressed, const juce::String& news)
+{
+    for (auto* button : { static_cast<juce::Button*> (&train_button), static_cast<juce::Button*> (&reset_button) })
+        button->setDescription (button == &pressed ? news : juce::String());
+
+    juce::AccessibilityHandler::postAnnouncement (news, juce::AccessibilityHandler::AnnouncementPriority::medium);
 }
 
 void MainContentComponent::reset_ann()
@@ -616,6 +661,7 @@ void MainContentComponent::reset_ann()
     error_value.setText ("---", label_notification);
     show_epochs_so_far();
     run_ann();
+    tell (reset_button, "New network, epochs so far " + epochs_so_far_value.getText() + ". " + answer_words);
 }
 
 void MainContentComponent::show_epochs_so_far()

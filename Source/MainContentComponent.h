@@ -40,6 +40,10 @@ juce::Colour segment_colour (double value);
 // A value in fixed-point notation with six decimals, as printf's %f writes it.
 juce::String six_decimals (double value);
 
+// A value as six_decimals shows it, cut after `places` decimals, as a screen
+// reader says it in brief: 0.8765 with two places is "0.87".
+juce::String cut_decimals (double value, int places);
+
 // The number a text gives as a count of epochs: leading white space skipped, one
 // optional sign, then decimal digits up to the first other character; no digits
 // give 0, and a count beyond the 32-bit range saturates.
@@ -199,6 +203,9 @@ public:
     // Throws the network away and starts again from a fresh one.
     void reset_ann();
 
+    // The answer of the last recognition pass, in words (OutputPanel::answer_in_words).
+    const juce::String& answer() const   { return answer_words; }
+
     // Adds "Number Output:" and the large digit beside it, for the panels that name a digit.
     void add_number_output (juce::Label& caption, juce::Label& value);
 
@@ -247,7 +254,17 @@ private:
     // least one; adds each to the total as it ends.
     void train_epochs_until (Clock::time_point deadline);
     void train_slice();
-    void show_training_result();
+    void show_training_result (const juce::String& how_it_ended = {});
+
+    // Tells screen readers what a button brought about: it becomes the button's
+    // description (where Orca 43 hears it, and "where am I" finds it) until the
+    // answer or the other button's news replaces it, and is announced.
+    void tell (juce::Button& pressed, const juce::String& news);
+
+    // The error and the epoch total as they read, with the answer.
+    juce::String training_state() const;
+
+    juce::String answer_words;
 
     // Of the run under way: epochs still to train, and the sum of the errors
     // of the last epoch trained.

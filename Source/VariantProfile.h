@@ -34,6 +34,11 @@ public:
 
     // The panel's widgets in the order a screen reader should read them.
     virtual std::vector<juce::Component*> reading_order() = 0;
+
+    // The answer that show_outputs shows for `out`, in a few words for a screen
+    // reader to say; the same words for answers that look alike, so that the
+    // words change only when the answer does.
+    virtual juce::String answer_in_words (const std::vector<double>& out) const = 0;
 };
 
 struct VariantProfile

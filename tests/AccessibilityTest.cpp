@@ -67,6 +67,64 @@ TEST_F (ScreenReader, NamesTheTrainingControlsAndReadsWhatTheyShow)
     EXPECT_EQ (valueOf (handlerOf (screen.error_value)), "not trained yet");
 }
 
+TEST_F (ScreenReader, TheSegmentsCarryTheAnswerAndTheButtonsWhatTheyBroughtAbout)
+{
+    // The numbers in a text, as a screen reader's words hold them.
+    const auto numbersIn = [] (const juce::String& text)
+    {
+        juce::StringArray numbers;
+        numbers.addTokens (text.retainCharacters ("0123456789. "), " ", {});
+        numbers.trim();
+
+        for (auto& n : numbers)
+            n = n.trimCharactersAtEnd (".");
+
+        numbers.removeEmptyStrings();
+        return numbers;
+    };
+
+    const auto expectTheAnswerOnEverySegment = [&] (const char* when)
+    {
+        for (std::size_t s = 0; s < screen.segment_sliders.size(); ++s)
+            EXPECT_EQ (handlerOf (screen.segment_sliders[s]).getDescription(), screen.answer()) << segmentTitles[s] << ", " << when;
+    };
+
+    EXPECT_TRUE (screen.answer().isNotEmpty());
+    expectTheAnswerOnEverySegment ("at start");
+
+    // "Train some more" tells the error and the total as the labels show them.
+    train ("30");
+    auto said = numbersIn (handlerOf (screen.train_button).getDescription());
+    EXPECT_TRUE (said.contains (screen.error_value.getText())) << said.joinIntoString (" ");
+    EXPECT_TRUE (said.contains ("30")) << said.joinIntoString (" ");
+    EXPECT_TRUE (handlerOf (screen.train_button).getDescription().endsWith (screen.answer()));
+    EXPECT_EQ (handlerOf (screen.reset_button).getDescription(), "");
+    expectTheAnswerOnEverySegment ("after training");
+
+    // "Reset" tells the new total and the new network's answer, in place of the training's.
+    screen.buttonClicked (&screen.reset_button);
+    said = numbersIn (handlerOf (screen.reset_button).getDescription());
+    EXPECT_TRUE (said.contains ("0")) << said.joinIntoString (" ");
+    EXPECT_TRUE (handlerOf (screen.reset_button).getDescription().endsWith (screen.answer()));
+    EXPECT_EQ (handlerOf (screen.train_button).getDescription(), "");
+    expectTheAnswerOnEverySegment ("after Reset");
+
+    // A move that leaves the answer as it is changes no description; one that
+    // changes it replaces what the buttons told.
+    const auto answer = screen.answer();
+    const auto told = handlerOf (screen.reset_button).getDescription();
+    screen.segment_sliders[4].setValue (1e-9, juce::sendNotificationSync);
+    ASSERT_EQ (screen.answer(), answer);
+    EXPECT_EQ (handlerOf (screen.reset_button).getDescription(), told);
+
+    for (std::size_t digit = 0; digit < 10 && screen.answer() == answer; ++digit)
+        showDigit (digit);
+
+    ASSERT_NE (screen.answer(), answer) << "no digit changed the answer";
+    expectTheAnswerOnEverySegment ("after a move");
+    EXPECT_EQ (handlerOf (screen.reset_button).getDescription(), "");
+}
+
 TEST_F (ScreenReader, ReadsTheSegmentsThenTheTrainingControlsAndEndsWithReset)
 {
     const auto titles = titlesInReadingOrder();

@@ -32,18 +32,24 @@ TEST_F (OneOutput, NamesTheDigitByTheTenthTheValueFallsIn)
 {
     auto& panel = panelOf<OneOutputPanel> (screen);
 
-    struct Case { double value; const char* raw; int digit; };
+    // What a screen reader says is the digit and the raw text as shown, cut
+    // to hundredths.
+    struct Case { double value; const char* raw; int digit; const char* said; };
 
     const Case cases[] = {
-        { 1.0,           "1.000000", 9 }, // 10 would be past the last tenth
-        { 0.0999999,     "0.100000", 0 }, // the text rounds, the digit truncates
-        { 0.29999999999, "0.300000", 2 },
-        { 0.1,           "0.100000", 1 }, // 10.0 * 0.1 is exactly 1 in doubles
-        { 0.0,           "0.000000", 0 },
+        { 1.0,           "1.000000", 9, "Reads 9, raw output 1.00" }, // 10 would be past the last tenth
+        { 0.0999999,     "0.100000", 0, "Reads 0, raw output 0.10" }, // the text rounds, the digit truncates
+        { 0.29999999999, "0.300000", 2, "Reads 2, raw output 0.30" },
+        { 0.1,           "0.100000", 1, "Reads 1, raw output 0.10" }, // 10.0 * 0.1 is exactly 1 in doubles
+        { 0.0,           "0.000000", 0, "Reads 0, raw output 0.00" },
+        { 0.29,          "0.290000", 2, "Reads 2, raw output 0.29" }, // 100 * 0.29 falls just short of 29
+        { 0.734521,      "0.734521", 7, "Reads 7, raw output 0.73" },
         // The lower end of each tenth names that tenth's digit: 10.0 * 0.3 is
         // exactly 3 in doubles, though 0.3 / 0.1 falls just short of it.
-        { 0.2, "0.200000", 2 }, { 0.3, "0.300000", 3 }, { 0.4, "0.400000", 4 }, { 0.5, "0.500000", 5 },
-        { 0.6, "0.600000", 6 }, { 0.7, "0.700000", 7 }, { 0.8, "0.800000", 8 }, { 0.9, "0.900000", 9 },
+        { 0.2, "0.200000", 2, "Reads 2, raw output 0.20" }, { 0.3, "0.300000", 3, "Reads 3, raw output 0.30" },
+        { 0.4, "0.400000", 4, "Reads 4, raw output 0.40" }, { 0.5, "0.500000", 5, "Reads 5, raw output 0.50" },
+        { 0.6, "0.600000", 6, "Reads 6, raw output 0.60" }, { 0.7, "0.700000", 7, "Reads 7, raw output 0.70" },
+        { 0.8, "0.800000", 8, "Reads 8, raw output 0.80" }, { 0.9, "0.900000", 9, "Reads 9, raw output 0.90" },
     };
 
     for (const auto& c : cases)
@@ -51,6 +57,7 @@ TEST_F (OneOutput, NamesTheDigitByTheTenthTheValueFallsIn)
         panel.show_outputs ({ c.value });
         EXPECT_EQ (panel.raw_value.getText(), c.raw) << c.value;
         EXPECT_EQ (panel.number_value.getText(), juce::String (c.digit)) << c.value;
+        EXPECT_EQ (panel.answer_in_words ({ c.value }), c.said) << c.value;
     }
 
     // Each digit's training target, the middle of its tenth, names that digit.

@@ -70,6 +70,36 @@ TEST_F (SevenOutputs, RecoloursItsSlidersOnlyWhenTheMessageLoopRuns)
         EXPECT_EQ (slider.findColour (juce::Slider::trackColourId), segment_colour (slider.getValue()));
 }
 
+TEST (SevenOutputPanel, SaysTheDigitItsLitSegmentsDrawOrWhichAreLit)
+{
+    SevenSegmentOutputPanel panel;
+
+    // Lit means past the middle of the range.
+    for (std::size_t digit = 0; digit < 10; ++digit)
+    {
+        std::vector<double> out;
+
+        for (auto lit : designed_pattern (digit))
+            out.push_back (lit > 0.5 ? 0.93 : 0.07);
+
+        EXPECT_EQ (panel.answer_in_words (out), "Output draws " + juce::String (digit));
+    }
+
+    struct Case { std::vector<double> out; const char* said; };
+
+    const Case cases[] = {
+        { { 0.9, 0.1, 0.1, 0.1, 0.1, 0.9, 0.51 }, "Output lights a, f and g" },
+        { { 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1 },  "Output lights nothing" },
+        { { 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5 },  "Output lights nothing" },
+        { { 0.1, 0.1, 0.1, 0.1, 0.8, 0.1, 0.1 },  "Output lights e" },
+        { { 0.1, 0.9, 0.1, 0.1, 0.8, 0.1, 0.1 },  "Output lights b and e" },
+        { { 0.6, 0.6, 0.6, 0.6, 0.6, 0.6, 0.6 },  "Output draws 8" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (panel.answer_in_words (c.out), c.said);
+}
+
 TEST (SevenOutputTargets, EachDigitIsTrainedTowardsItsOwnPattern)
 {
     for (std::size_t digit = 0; digit < 10; ++digit)

@@ -72,6 +72,24 @@ TEST (TenOutputPanel, PicksTheFirstOfTheLargestOutputs)
         EXPECT_EQ (TenOutputPanel::recognised_digit (c.out), c.digit);
 }
 
+TEST (TenOutputPanel, SaysTheDigitAndItsOutputAsShownCutToTenths)
+{
+    struct Case { std::vector<double> out; const char* said; };
+
+    const Case cases[] = {
+        { std::vector<double> (10, 0.3), "Reads 0, output 0.3" },
+        { { 0.1, 0.2, 0.1, 0.9, 0.1, 0.1, 0.1, 0.9, 0.1, 0.1 }, "Reads 3, output 0.9" },
+        { { 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.98765 }, "Reads 9, output 0.9" },
+        { { 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.9999996, 0.0, 0.0, 0.0 }, "Reads 6, output 1.0" }, // shown as 1.000000
+        { { 0.2, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0 }, "Reads 0, output 0.2" },
+    };
+
+    TenOutputPanel panel;
+
+    for (const auto& c : cases)
+        EXPECT_EQ (panel.answer_in_words (c.out), c.said);
+}
+
 TEST (TenOutputPanel, WritesSixDecimals)
 {
     const std::pair<double, const char*> cases[] = {
