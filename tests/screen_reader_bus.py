@@ -148,6 +148,75 @@ try:
     # Every element of the answer reads as a text or a value.
     check ("the answer reads", [], [e.name for e in answer_elements if text_of (e) is None and value_of (e) is None])
 
+    # A move that changes the network's answer: the focused segment's new
+    # description goes out as a property change, which Orca 43 says; where a
+    # screen reader listens for announcements (Orca 45.2 and later), as an
+    # announcement instead; never both. Watched on the bus, as no listener.
+    heard = []
+    def on_signal (connection, sender, path, interface, member, args):
+        kind, _, _, data, _ = args.unpack()
+        if member == "Announcement" or (member == "PropertyChange" and kind == "accessible-description"):
+            heard.append ((member, data))
+    watch = bus.connection.signal_subscribe (name, "org.a11y.atspi.Event.Object", None, None, None,
+                                             Gio.DBusSignalFlags.NONE, on_signal)
+    paths = bus.children (frame_path)
+
+    def description (segment):
+        return bus.property (name, paths[elements.index (sliders[segment])], Bus.ACCESSIBLE, "Description")
+
+    def answer_changed_by_keys():
+        """From segment b on, each segment in turn from 0 up a tenth at a time, until the
+        answer changes; then segment b focused again, at 0. The new description and the one before."""
+        segment, key = 1, "Home"
+        before = description (1)
+        while True:
+            value = value_of (sliders[segment])
+            subprocess.run (["xdotool", "key", key], check=True)
+            wanted = 0.0 if key == "Home" else min (1.0, value + 0.1)
+            await_value (lambda: value_of (sliders[segment]), lambda v: abs (v - wanted) < 1e-9)
+            if description (segment) != before or (wanted == 1.0 and segment == 6):
+                break
+            if wanted == 1.0:
+                subprocess.run (["xdotool", "key", "Tab"], check=True)
+                segment, key = segment + 1, "Home"
+                await_value (lambda: sliders[segment].getState().contains (pyatspi.STATE_FOCUSED), bool)
+            else:
+                key = "Page_Up"
+        now = description (segment)
+        sliders[1].queryComponent().grabFocus()
+        await_value (lambda: sliders[1].getState().contains (pyatspi.STATE_FOCUSED), bool)
+        subprocess.run (["xdotool", "key", "Home"], check=True)
+        await_value (lambda: value_of (sliders[1]), lambda v: v == 0.0)
+        return now, before
+
+    # A trained network: segment a alone and a, b and c are told apart from all
+    # seven lit (7 and 8), so the keys change its answer on the way.
+    bus.app (paths[elements.index (editor)], "org.a11y.atspi.EditableText", "SetTextContents", GLib.Variant ("(s)", ("3000",)))
+    train.queryAction().doAction (0)
+    check ("trained on to 3010 epochs", "3010", await_value (lambda: text_of (total), lambda t: t == "3010"))
+
+    def told (text):
+        """What went out with TEXT, once it did: the program answers after the signals it sent before."""
+        await_value (lambda: [h for h in heard if h[1] == text], bool)
+        bus.app (Bus.ROOT, Bus.ACCESSIBLE, "GetRole")
+        pump()
+        return [h for h in heard if h[1] == text]
+
+    now, before = answer_changed_by_keys()
+    check ("keys changed the answer in segment b's description", True, now != before)
+    check ("the new answer as a description change, and no announcement", [("PropertyChange", now)], told (now))
+
+    def announced (event):
+        pass
+    pyatspi.Registry.registerEventListener (announced, "object:announcement")
+    bus.app (Bus.ROOT, Bus.ACCESSIBLE, "GetRole")   # the program has heard of the listener once it answers
+    del heard[:]
+    now, before = answer_changed_by_keys()
+    check ("with a listener, the new answer as an announcement and no description change", [("Announcement", now)],
+           told (now))
+    pyatspi.Registry.deregisterEventListener (announced, "object:announcement")
+    bus.connection.signal_unsubscribe (watch)
+
     # The registry stops answering while a screen reader listens for keys: each
     # key waits for its answer at most two seconds, so the keys still move
     # segment b (in bursts).

@@ -58,6 +58,8 @@ namespace
     constexpr const char* propertiesInterface   = "org.freedesktop.DBus.Properties";
     constexpr const char* introspectInterface   = "org.freedesktop.DBus.Introspectable";
     constexpr const char* registryName                   = "org.a11y.atspi.Registry";
+    constexpr const char* registryPath                   = "/org/a11y/atspi/registry";
+    constexpr int politeAnnouncement                     = 1;   // ATSPI_LIVE_POLITE, newer than at-spi2-core 2.46
     constexpr const char* deviceEventControllerPath      = "/org/a11y/atspi/registry/deviceeventcontroller";
     constexpr const char* deviceEventControllerInterface = "org.a11y.atspi.DeviceEventController";
     constexpr const char* deviceListenerInterface        = "org.a11y.atspi.DeviceEventListener";
@@ -1183,6 +1185,22 @@ namespace
             checkLabelsLater();
         }
 
+        // An announcement goes out only where a screen reader listens for it;
+        // the others hear what the program announces as the focused control's
+        // new description.
+        void announce (const juce::String& text)
+        {
+            if (registered && ! announcementListeners.empty())
+            {
+                auto* focused = handlerFor (focusedId);
+                emit (focused != nullptr ? pathOf (*focused) : std::string (rootPath), objectEvents, "Announcement", "",
+                      politeAnnouncement, 0, "s", [&] (Writer& w) { w.string (text); });
+                announced = text;
+            }
+
+            checkLabelsLater();
+        }
+
         void treeChanged (const juce::AccessibilityHandler& handler, TreeEvent event)
         {
             if (event == TreeEvent::created)
@@ -1242,6 +1260,7 @@ namespace
                 // Before registering: a registry that starts or listens from now on is heard of.
                 bus->listenFor ("type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',member='NameOwnerChanged'");
                 bus->listenFor ("type='signal',sender='org.a11y.atspi.Registry',interface='org.a11y.atspi.DeviceEventListener'");
+                bus->listenFor ("type='signal',sender='org.a11y.atspi.Registry',interface='org.a11y.atspi.Registry'");
                 embed();
             });
         }
@@ -1264,6 +1283,7 @@ namespace
                 if (std::string (name) == registryName)
                 {
                     keyListeners.clear();
+                    announcementListeners.clear();
 
                     if (*after != 0)
                         embed();
@@ -1271,7 +1291,27 @@ namespace
                 else if (*after == 0)
                 {
                     keyListeners.erase (name);   // a screen reader gone without a word
+                    announcementListeners.erase (name);
                 }
+
+                return;
+            }
+
+            const bool eventAdded = dbus_message_is_signal (signal, registryName, "EventListenerRegistered");
+
+            if ((eventAdded || dbus_message_is_signal (signal, registryName, "EventListenerDeregistered"))
+                && std::string (dbus_message_get_signature (signal)).rfind ("ss", 0) == 0)
+            {
+                Reader args (signal);
+                const auto listener = args.string().toStdString();
+
+                if (! hearsAnnouncements (args.string()))
+                    return;
+
+                if (eventAdded)
+                    ++announcementListeners[listener];
+                else if (auto found = announcementListeners.find (listener); found != announcementListeners.end() && --found->second <= 0)
+                    announcementListeners.erase (found);
 
                 return;
             }
@@ -1309,6 +1349,44 @@ namespace
             });
         }
 
+        // Whether a listener for EVENT, as the registry names events
+        // ("Object:Announcement:", "Object:" for all of them), hears announcements.
+        static bool hearsAnnouncements (const juce::String& event)
+        {
+            const auto wanted = juce::StringArray::fromTokens (event, ":", {});
+            const juce::StringArray announcement { "Object", "Announcement" };
+
+            for (int i = 0; i < wanted.size(); ++i)
+                if (wanted[i].isNotEmpty() && wanted[i] != announcement[i])
+                    return false;
+
+            return true;
+        }
+
+        // The screen readers that listen for announcements now (Orca 45.2 and
+        // later): the registry's list, which its signals keep up to date.
+        void askForAnnouncementListeners()
+        {
+            auto* message = dbus_message_new_method_call (registryName, registryPath, registryName, "GetRegisteredEvents");
+            bus->call (message, [this] (DBusMessage* reply)
+            {
+                if (! dbus_message_has_signature (reply, "a(ss)"))
+                    return;
+
+                announcementListeners.clear();
+                auto events = Reader (reply).array();
+
+                while (events.type() == DBUS_TYPE_STRUCT)
+                {
+                    auto event = events.structure();
+                    const auto listener = event.string().toStdString();
+
+                    if (hearsAnnouncements (event.string()))
+                        ++announcementListeners[listener];
+                }
+            });
+        }
+
         // Registers the application with the registry, which answers with the
         // desktop: the application's parent.
         void embed()
@@ -1334,6 +1412,7 @@ namespace
                 desktopPath = path;
                 registered = true;
                 askForKeyListeners();
+                askForAnnouncementListeners();
 
                 juce::Desktop::getInstance().addGlobalMouseListener (&input);
                 watch_keys (true);
@@ -1349,6 +1428,7 @@ namespace
             watch_keys (false);
             registered = false;
             keyListeners.clear();
+            announcementListeners.clear();
             focusedId = activeWindowId = 0;
             input.follow (nullptr);
             juce::Desktop::getInstance().removeGlobalMouseListener (&input);
@@ -1538,6 +1618,25 @@ namespace
                 checkText (*handler);
                 checkShowing (*handler);
             }
+
+            checkDescription();
+        }
+
+        // The focused control's description, as last seen: Orca 43 says a new
+        // one, on the object that has the focus. Not what was just announced,
+        // which a screen reader would hear twice.
+        void checkDescription()
+        {
+            auto* focused = handlerFor (focusedId);
+            const auto now = focused != nullptr ? focused->getDescription() : juce::String();
+            const auto sameControl = std::exchange (describedId, focusedId) == focusedId;
+
+            if (std::exchange (described, now) == now || ! sameControl || focused == nullptr)
+                return;
+
+            if (std::exchange (announced, juce::String()) != now)
+                emit (pathOf (*focused), objectEvents, "PropertyChange", "accessible-description", 0, 0,
+                      "s", [&] (Writer& w) { w.string (now); });
         }
 
         // Checks the labels once the messages already posted have run: a button
@@ -2447,6 +2546,9 @@ namespace
         std::uint32_t focusedId = 0, activeWindowId = 0;
         std::unordered_map<std::uint32_t, Seen> labels;
         std::unordered_map<std::string, int> keyListeners;   // how many each screen reader registered
+        std::unordered_map<std::string, int> announcementListeners;
+        std::uint32_t describedId = 0;
+        juce::String described, announced;
         bool dispatchPending = false, labelCheckPending = false;
         InputWatcher input;
 
@@ -2521,8 +2623,9 @@ bool ask_about_key (const KeyEvent& event, std::function<void (bool)> answer)
     return running != nullptr && running->askAboutKey (event, std::move (answer));
 }
 
-void announce (const juce::String&)
+void announce (const juce::String& text)
 {
-    // Announcements have no event that Orca 43 presents; nothing to send.
+    if (running != nullptr)
+        running->announce (text);
 }
 }
