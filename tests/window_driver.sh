@@ -2,6 +2,9 @@
 # the end-to-end tests and the screenshot script. Coordinates are in the
 # window's content, as the program lays itself out.
 
+# Where this file and the tools beside it are.
+WINDOW_DRIVER_HOME=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+
 # How long a check waits for the screen to show what it expects: a sanitizer
 # build on a loaded machine can take many seconds to work through a hundred key
 # presses. A check that passes returns at once.
@@ -126,26 +129,20 @@ find_window()
 }
 
 # painted: whether the window shows the screen's background (240, 240, 240) in
-# its top left corner, where no control sits, within SETTLE_SECONDS. Read from
-# the whole screen: ImageMagick's shot of one window of several can wait
-# forever for an expose event that never comes.
+# its top left corner, where no control sits, within SETTLE_SECONDS. Read as
+# one pixel of the whole screen: ImageMagick's shot of one window of several can
+# wait forever for an expose event that never comes, and a shot of a whole 4K
+# screen has taken over 10 s on a busy machine.
 painted()
 {
-    local shot deadline=$((SECONDS + SETTLE_SECONDS)) found=1
-    shot=$(mktemp --suffix=.png)
+    local deadline=$((SECONDS + SETTLE_SECONDS))
 
     while :; do
-        if timeout 10 import -window root "$shot" 2>/dev/null \
-           && [ "$(pixel "$shot" $((WINDOW_X + 2)) $((WINDOW_Y + 2)))" == "240 240 240" ]; then
-            found=0
-            break
-        fi
-        [ $SECONDS -ge $deadline ] && break
+        [ "$(timeout 10 "$WINDOW_DRIVER_HOME/x_screen.py" pixel $((WINDOW_X + 2)) $((WINDOW_Y + 2)) 2>/dev/null)" == "240 240 240" ] \
+            && return 0
+        [ $SECONDS -ge $deadline ] && return 1
         sleep 0.1
     done
-
-    rm -f "$shot"
-    return $found
 }
 
 # The program takes the keys and the mouse in the order they are sent, so these

@@ -2,7 +2,8 @@
 # The window tests' own machinery, checked the way they rely on it: a wait for
 # something the screen never shows must fail at its deadline, not pass, and
 # with_display.sh must end with the status of the command it wraps, so that a
-# program that fails fails its test.
+# program that fails fails its test, and find_window must not take a window
+# that never paints for one that shows the program's background.
 #
 # Usage: window_driver_self_test.sh
 set -u
@@ -10,7 +11,7 @@ set -u
 here=$(cd "$(dirname "$0")" && pwd)
 source "$here/window_driver.sh"
 work=$(mktemp -d)
-trap 'kill "${XVFB_PID:-}" 2>/dev/null; rm -rf "$work"' EXIT
+trap 'kill "${BARE_PID:-}" "${XVFB_PID:-}" 2>/dev/null; rm -rf "$work"' EXIT
 
 # --- with_display.sh passes the wrapped command's status on ------------------
 
@@ -53,5 +54,41 @@ waits "changes on a rectangle that never changes" 1 changes "$now"
 waits "shows of a picture that never comes" 1 shows "not-a-checksum"
 waits "shows of what is there" 0 shows "$now"
 waits "changes from what was never there" 0 changes "not-a-checksum"
+
+# --- find_window waits for paint, and a window that never paints has none ------
+
+# bare_window TITLE BACKGROUND: a window that draws nothing, at 40,30 and
+# 200 x 100, in the X server's BACKGROUND ("R,G,B", or "none": the black screen
+# shows through).
+bare_window()
+{
+    kill "${BARE_PID:-}" 2>/dev/null
+    "$here/x_screen.py" window "$1" 40 30 200 100 "$2" &
+    BARE_PID=$!
+}
+
+# finds TITLE EXPECTED_STATUS WHAT: find_window's status for the window.
+finds()
+{
+    local start=$SECONDS status
+    WINDOW_X= WINDOW_Y=
+    find_window "$1" 2>/dev/null
+    status=$?
+    check "find_window for $3: status" "$2" "$status"
+    if [ "$2" -ne 0 ] && [ $((SECONDS - start)) -lt $((SETTLE_SECONDS - 1)) ]; then
+        fail "find_window for $3: gave up after $((SECONDS - start)) s, before its $SETTLE_SECONDS s"
+    fi
+}
+
+bare_window "Never paints" none
+finds "Never paints" 1 "a window that never paints"
+bare_window "Shows grey" 240,240,240
+finds "Shows grey" 0 "a window that shows the background's grey"
+check "find_window gives the window's place" "40,30" "$WINDOW_X,$WINDOW_Y"
+# The corner shows what painted reads, a pixel of the screen as it is.
+check "a pixel of the screen, read alone" "240 240 240" "$("$here/x_screen.py" pixel 41 31)"
+check "a pixel of the screen outside the window" "0 0 0" "$("$here/x_screen.py" pixel 20 20)"
+bare_window "Shows another grey" 239,240,240
+finds "Shows another grey" 1 "a window in a grey one step away"
 
 finish
