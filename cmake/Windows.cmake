@@ -8,18 +8,13 @@ set (ZLIB_USE_STATIC_LIBS ON)
 find_package (ZLIB REQUIRED)
 find_package (PNG REQUIRED)
 find_package (JPEG REQUIRED)
-# JUCE's JPEG reader needs the header shim in Source/windows/include with MinGW.
+# JUCE's JPEG reader needs the header shim in Source/desktop/windows/include with MinGW.
 add_library (glimt_jpeglib_shim INTERFACE)
-target_include_directories (glimt_jpeglib_shim INTERFACE ${PROJECT_SOURCE_DIR}/Source/windows/include)
+target_include_directories (glimt_jpeglib_shim INTERFACE ${PROJECT_SOURCE_DIR}/Source/desktop/windows/include)
 # With MinGW JUCE draws text through GDI: say so rather than have it warn.
 add_compile_definitions (JUCE_USE_DIRECTWRITE=0)
 
 set (GLIMT_IMAGE_LIBRARIES glimt_jpeglib_shim PNG::PNG JPEG::JPEG ZLIB::ZLIB)
-
-# The desktop layer: start-up checks, window support and the desktop's scale, in
-# place of the X11 ones.
-set (GLIMT_DESKTOP_SOURCES Source/windows/Desktop.cpp Source/DesktopScale.cpp)
-set (GLIMT_DESKTOP_LIBRARIES)
 
 # No link time in the programs' headers: the same sources link to the same bytes.
 add_link_options (-Wl,--no-insert-timestamp)

@@ -34,9 +34,9 @@ foreach (program IN LISTS GLIMT_PROGRAMS)
     # options to the preprocessor through a shell once more, so the quotes
     # come escaped.
     get_target_property (glimt_generated_code ${program} JUCE_GENERATED_SOURCES_DIRECTORY)
-    set_property (SOURCE ${glimt_generated_code}/resources.rc APPEND PROPERTY
+    set_property (SOURCE ${glimt_generated_code}/resources.rc TARGET_DIRECTORY ${program} APPEND PROPERTY
                   COMPILE_DEFINITIONS "JUCE_USER_DEFINED_RC_FILE=\\\"${PROJECT_BINARY_DIR}/${program}_version.rc\\\"")
-    set_property (SOURCE ${glimt_generated_code}/resources.rc APPEND PROPERTY
+    set_property (SOURCE ${glimt_generated_code}/resources.rc TARGET_DIRECTORY ${program} APPEND PROPERTY
                   OBJECT_DEPENDS ${PROJECT_BINARY_DIR}/${program}_version.rc)
 endforeach()
 
