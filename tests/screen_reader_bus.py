@@ -121,6 +121,24 @@ try:
     frame_path = call (name, "/org/a11y/atspi/accessible/root", "org.a11y.atspi.Accessible",
                        "GetChildAtIndex", GLib.Variant ("(i)", (0,)))[0][1]
     b_path = call (name, frame_path, "org.a11y.atspi.Accessible", "GetChildren")[0][elements.index (sliders[1])][1]
+    editor_path = call (name, frame_path, "org.a11y.atspi.Accessible", "GetChildren")[0][elements.index (editor)][1]
+
+    # AT-SPI has three kinds of coordinates (screen 0, window 1, parent 2):
+    # every method that takes them answers any other with an error, not a
+    # place measured some other way.
+    coordinate_calls = [(b_path, "org.a11y.atspi.Component", "GetExtents", "(u)", (3,)),
+                        (b_path, "org.a11y.atspi.Component", "GetPosition", "(u)", (3,)),
+                        (b_path, "org.a11y.atspi.Component", "Contains", "(iiu)", (1, 1, 3)),
+                        (b_path, "org.a11y.atspi.Component", "GetAccessibleAtPoint", "(iiu)", (1, 1, 3)),
+                        (editor_path, "org.a11y.atspi.Text", "GetCharacterExtents", "(iu)", (0, 3)),
+                        (editor_path, "org.a11y.atspi.Text", "GetRangeExtents", "(iiu)", (0, 1, 3)),
+                        (editor_path, "org.a11y.atspi.Text", "GetOffsetAtPoint", "(iiu)", (1, 1, 3))]
+    check ("an unknown kind of coordinates gets an error", ["org.freedesktop.DBus.Error.InvalidArgs"] * len (coordinate_calls),
+           [error_of (path, interface, method, GLib.Variant (signature, args))
+            for path, interface, method, signature, args in coordinate_calls])
+    check ("the same calls in window coordinates are answered", [None] * len (coordinate_calls),
+           [error_of (path, interface, method, GLib.Variant (signature, args[:-1] + (1,)))
+            for path, interface, method, signature, args in coordinate_calls])
 
     for value in (2.0, -0.5, float ("nan")):
         check ("segment b set to %s gets an error" % value, "org.freedesktop.DBus.Error.InvalidArgs",
