@@ -88,9 +88,6 @@ void Bridge::changed (const juce::AccessibilityHandler& handler, juce::Accessibi
     checkLabelsLater();
 }
 
-// An announcement goes out only where a screen reader listens for it;
-// the others hear what the program announces as the focused control's
-// new description.
 void Bridge::announce (const juce::String& text)
 {
     if (registered && ! announcementListeners.empty())
@@ -126,7 +123,7 @@ void Bridge::treeChanged (const juce::AccessibilityHandler& handler, TreeEvent e
 }
 
 void Bridge::emit (const std::string& path, const char* interface, const char* member, const juce::String& detail,
-           int detail1, int detail2, const char* dataSignature, const std::function<void (Writer&)>& data)
+                   int detail1, int detail2, const char* dataSignature, const std::function<void (Writer&)>& data)
 {
     if (! registered || bus == nullptr)
         return;
