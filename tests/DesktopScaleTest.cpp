@@ -24,6 +24,9 @@ namespace
         { "Xft.dpi with spaces round it",       1.0, " 144 ",  "",    "",     1.5f  },
         { "Xft.dpi with a fraction: 108 / 96",  1.0, "108.0",  "",    "",     1.125f },
         { "Xft.dpi before GDK_SCALE",           1.0, "120",    "2",   "",     1.25f },
+        // Xft.dpi counts where it is set, even at X's own 96: never both.
+        { "Xft.dpi 96 before GDK_SCALE 2",      1.0, "96",     "2",   "",     1.0f  },
+        { "Xft.dpi 192 with GDK_SCALE 2: once", 1.0, "192",    "2",   "",     2.0f  },
         { "GDK_SCALE 2",                        1.0, "",       "2",   "",     2.0f  },
         { "GDK_SCALE 1 with GDK_DPI_SCALE 1.5", 1.0, "",       "1",   "1.5",  1.5f  },
         { "GDK_SCALE 2 with GDK_DPI_SCALE 0.75",1.0, "",       "2",   "0.75", 1.5f  },

@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # A real program at the scale the desktop asks for, each way a desktop asks:
-# on a screen of its own (a fresh Xvfb through with_display.sh) per case, the
-# window opens at its designed size times the scale, centred; segment b's
+# the window opens at its designed size times the scale, centred; segment b's
 # rectangle, at its scaled place, turns red after a drag of its slider at its
 # scaled place; "Reset" is drawn as tall as the font makes it at that scale,
 # and "Train some more" stands on one line. Where a desktop sets a scale that
 # JUCE follows itself (XSETTINGS with a work area, as GNOME does) together with
-# Xft.dpi, the scale is applied once, not twice. And a scale changed while the
-# program runs, as Xft.dpi or through XSETTINGS, resizes its window at once,
-# where it stands, and is applied once there too.
+# Xft.dpi, the scale is applied once, not twice; where Xft.dpi and GDK_SCALE
+# are both set, Xft.dpi counts. And a scale changed while the program runs,
+# larger or smaller, as Xft.dpi or through XSETTINGS (also from a settings
+# manager started anew), resizes its window, where it stands, and is applied
+# once there too.
 #
 # Usage: desktop_scale.sh BINARY TITLE CLOSE_REQUEST
 set -u
@@ -20,7 +21,8 @@ here=$(dirname "$0")
 # environment, xsettings:N for an XSETTINGS manager publishing
 # Gdk/WindowScalingFactor N with the root window's _NET_WORKAREA set;
 # live:xrdb:DPI or live:xsettings:N for a new Xft.dpi or XSETTINGS scale once
-# the window shows).
+# the window shows, live:restart:N for the XSETTINGS manager ended and started
+# again with scale N; several live changes are made one after the other).
 CASES=(
     "plain         1920x1080x24  1     -"
     "xft-96        3840x2160x24  1     xrdb:96"
@@ -28,16 +30,48 @@ CASES=(
     "xft-144       3840x2160x24  1.5   xrdb:144"
     "xft-192       3840x2160x24  2     xrdb:192"
     "gdk-scale-2   3840x2160x24  2     env:GDK_SCALE=2"
+    "xft-96-gdk-2  3840x2160x24  1     xrdb:96 env:GDK_SCALE=2"
     "gnome-200     3840x2160x24  2     xsettings:2 xrdb:192"
     "xft-live      3840x2160x24  1.25  xrdb:120 live:xrdb:192"
+    "xft-shrink    3840x2160x24  2     xrdb:192 live:xrdb:120"
+    "xsettings-live 3840x2160x24 1     xsettings:1 live:xsettings:2"
+    "gnome-shrink  3840x2160x24  2     xsettings:2 xrdb:192 live:xsettings:1 live:xrdb:96"
+    "xsettings-restart 3840x2160x24 1  xsettings:1 live:restart:2"
+    "restart-shrink 3840x2160x24 2     xsettings:2 live:restart:1"
 )
 
+# The cases on one screen share an X server (starting one for a 4K screen is a
+# good part of a case's work on a busy machine); each case starts from a desktop
+# that says nothing, as a fresh server's does, in a process of its own.
 if [ "${1:-}" != --case ]; then
+    source "$here/window_driver.sh"
     failed=()
-    for row in "${CASES[@]}"; do
-        read -r name screen _ <<<"$row"
-        echo "--- $name"
-        GLIMT_SCREEN=$screen "$here/with_display.sh" "$0" --case "$row" "$@" || failed+=("$name")
+    screens=$(printf '%s\n' "${CASES[@]}" | awk '!seen[$2]++ { print $2 }')
+    for screen in $screens; do
+        start_xvfb "$screen" || { failed+=("(no X server for $screen)"); continue; }
+        export DISPLAY=$XVFB_DISPLAY
+        know_window_manager_atoms
+        IFS=x read -r width height _ <<<"$screen"
+
+        for row in "${CASES[@]}"; do
+            read -r name case_screen _ <<<"$row"
+            [ "$case_screen" == "$screen" ] || continue
+            echo "--- $name"
+
+            # The last case's settings manager has gone with its selection.
+            deadline=$((SECONDS + SETTLE_SECONDS))
+            until [ "$("$here/x_screen.py" owner _XSETTINGS_S0)" == 0x0 ] || [ $SECONDS -ge $deadline ]; do
+                sleep 0.1
+            done
+            xprop -root -remove RESOURCE_MANAGER
+            xprop -root -remove _NET_WORKAREA
+            xdotool mousemove $((width / 2)) $((height / 2))
+
+            "$0" --case "$row" "$@" || failed+=("$name")
+        done
+
+        kill "$XVFB_PID"
+        wait "$XVFB_PID"
     done
     echo "cases failed: ${#failed[@]} ${failed[*]}"
     [ ${#failed[@]} -eq 0 ]
@@ -48,7 +82,22 @@ read -r name screen scale mechanisms <<<"$2"
 binary=$3 title=$4 close_request=$5
 source "$here/window_driver.sh"
 work=$(mktemp -d)
-trap 'kill "${PROGRAM_PID:-}" "${SETTINGS_PID:-}" 2>/dev/null; rm -rf "$work"' EXIT
+# end_started: whatever this case started ends with it, before the next case
+# begins (killed outright if it has not ended after SETTLE_SECONDS).
+end_started()
+{
+    local pid
+    for pid in ${PROGRAM_PID:-} ${SETTINGS_PID:-}; do
+        kill "$pid" 2>/dev/null
+        for _ in $(seq $((SETTLE_SECONDS * 10))); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+}
+trap 'end_started; rm -rf "$work"' EXIT
 layout "$title" || exit 2
 
 IFS=x read -r screen_width screen_height _ <<<"$screen"
@@ -64,25 +113,30 @@ settings_conf()
     printf 'Gdk/WindowScalingFactor %s\nXft/DPI %s\n' "$1" $((96 * $1 * 1024)) >"$work/xsettingsd.conf"
 }
 
-live=
+# start_settings_manager N: xsettingsd, publishing scale N, once it owns the
+# settings selection, with the work area that GNOME sets.
+start_settings_manager()
+{
+    local deadline=$((SECONDS + SETTLE_SECONDS))
+    settings_conf "$1"
+    xsettingsd -c "$work/xsettingsd.conf" 2>"$work/xsettingsd.log" &
+    SETTINGS_PID=$!
+    # It says so once it owns the settings selection.
+    until grep -q 'Created window' "$work/xsettingsd.log" || [ $SECONDS -ge $deadline ]; do
+        sleep 0.1
+    done
+    grep -q 'Created window' "$work/xsettingsd.log" || { fail "xsettingsd did not start: $(cat "$work/xsettingsd.log")"; finish; exit; }
+    xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0, 0, $screen_width, $screen_height"
+}
+
+live=()
 for mechanism in $mechanisms; do
     case "$mechanism" in
         -) ;;
         xrdb:*) echo "Xft.dpi: ${mechanism#xrdb:}" | xrdb -nocpp -merge ;;
         env:*) export "${mechanism#env:}" ;;
-        live:*) live=${mechanism#live:} ;;
-        xsettings:*)
-            settings_conf "${mechanism#xsettings:}"
-            xsettingsd -c "$work/xsettingsd.conf" 2>"$work/xsettingsd.log" &
-            SETTINGS_PID=$!
-            # It says so once it owns the settings selection.
-            deadline=$((SECONDS + SETTLE_SECONDS))
-            until grep -q 'Created window' "$work/xsettingsd.log" || [ $SECONDS -ge $deadline ]; do
-                sleep 0.1
-            done
-            grep -q 'Created window' "$work/xsettingsd.log" || { fail "xsettingsd did not start: $(cat "$work/xsettingsd.log")"; finish; exit; }
-            xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA "0, 0, $screen_width, $screen_height"
-            ;;
+        live:*) live+=("${mechanism#live:}") ;;
+        xsettings:*) start_settings_manager "${mechanism#xsettings:}" ;;
         *) echo "unknown mechanism $mechanism" >&2; exit 2 ;;
     esac
 done
@@ -171,24 +225,58 @@ drag "$(scaled 207)" "$(scaled 150)" "$(scaled 207)" "$(scaled 40)"
 check "$name: segment b lit at its scaled place after the drag" "255 0 0" \
     "$(settled_pixel "$work/dragged.png" "$(scaled 204)" "$(scaled 120)" "255 0 0")"
 
-if [ -n "$live" ]; then
-    # The desktop changes the scale: the window takes it where it stands.
-    left=$WINDOW_X top=$WINDOW_Y
-    case "$live" in
-        xrdb:*)
-            new_scale=$(awk -v d="${live#xrdb:}" 'BEGIN { print d / 96 }')
-            echo "Xft.dpi: ${live#xrdb:}" | xrdb -nocpp -merge ;;
-        xsettings:*)
-            new_scale=${live#xsettings:}
-            settings_conf "$new_scale"
-            kill -HUP "$SETTINGS_PID" ;;
-    esac
-    want="$(scaled "$SCREEN_WIDTH" "$new_scale")x$(scaled "$SCREEN_HEIGHT" "$new_scale")"
-    deadline=$((SECONDS + SETTLE_SECONDS))
-    while eval "$(xdotool getwindowgeometry --shell "$WINDOW")"; [ "${WIDTH}x${HEIGHT}" != "$want" ] && [ $SECONDS -lt $deadline ]; do
-        sleep 0.2
+if [ ${#live[@]} -gt 0 ]; then
+    # The desktop changes the scale: the window takes it where it stands. JUCE
+    # measures a window anew for a new XSETTINGS scale only once it moves, so
+    # there the test moves it, as a person would, and it takes the scale where
+    # it has been put.
+    # await_scale SCALE [move]: waits for the window's size at SCALE; with
+    # "move", it is moved by (40, 30) and, every two seconds until it takes
+    # the scale, by a pixel more or less, as a person would move it again:
+    # the first move can reach the program before the new settings do. Sets
+    # X, Y, WIDTH and HEIGHT, want to the size awaited, and left and top to
+    # where the window should stand.
+    await_scale()
+    {
+        local origin_x=$left origin_y=$top tick=0 deadline=$((SECONDS + SETTLE_SECONDS))
+        want="$(scaled "$SCREEN_WIDTH" "$1")x$(scaled "$SCREEN_HEIGHT" "$1")"
+        while :; do
+            if [ -n "${2:-}" ] && [ $((tick % 10)) -eq 0 ]; then
+                left=$((origin_x + 40 + tick / 10 % 2)) top=$((origin_y + 30))
+                xdotool windowmove "$WINDOW" "$left" "$top"
+            fi
+            eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+            [ "${WIDTH}x${HEIGHT}" == "$want" ] || [ $SECONDS -ge $deadline ] && break
+            sleep 0.2
+            tick=$((tick + 1))
+        done
+    }
+
+    left=$WINDOW_X top=$WINDOW_Y moved=
+    for change in "${live[@]}"; do
+        case "$change" in
+            xrdb:*)
+                new_scale=$(awk -v d="${change#xrdb:}" 'BEGIN { print d / 96 }')
+                echo "Xft.dpi: ${change#xrdb:}" | xrdb -nocpp -merge
+                # A change that the window takes at once is taken before
+                # the next comes: the next then meets the scale it set.
+                if [ "$change" != "${live[-1]}" ]; then
+                    await_scale "$new_scale"
+                    check "$name: window size after $change" "$want" "${WIDTH}x${HEIGHT}"
+                fi ;;
+            xsettings:*)
+                new_scale=${change#xsettings:} moved=yes
+                settings_conf "$new_scale"
+                kill -HUP "$SETTINGS_PID" ;;
+            restart:*)
+                new_scale=${change#restart:} moved=yes
+                kill "$SETTINGS_PID"
+                wait "$SETTINGS_PID"
+                start_settings_manager "$new_scale" ;;
+        esac
     done
-    check "$name: window size after $live" "$want" "${WIDTH}x${HEIGHT}"
+    await_scale "$new_scale" $moved
+    check "$name: window size after ${live[*]}" "$want" "${WIDTH}x${HEIGHT}"
     awk -v a="$X,$Y" -v b="$left,$top" 'BEGIN { split(a, p, ","); split(b, q, ","); exit !((p[1] - q[1]) ^ 2 <= 1 && (p[2] - q[2]) ^ 2 <= 1) }' \
         && echo "ok: $name: the window kept its top left corner ($X,$Y)" \
         || fail "$name: the window moved from $left,$top to $X,$Y"
@@ -200,6 +288,8 @@ if [ -n "$live" ]; then
     check "$name: segment b lit at its new place" "255 0 0" \
         "$(settled_pixel "$work/live.png" "$(scaled 204)" "$(scaled 120)" "255 0 0")"
     photograph_texts "$work/live.png" "$scale"
+    eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+    check "$name: window size once repainted" "$want" "${WIDTH}x${HEIGHT}"
 fi
 
 close_window "$close_request"

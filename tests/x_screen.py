@@ -11,6 +11,8 @@
 #       killed. BACKGROUND "R,G,B" is a colour the X server fills it with;
 #       "none" leaves it as it finds the screen, as a program's window that
 #       never paints.
+#   x_screen.py owner SELECTION
+#       prints the window that owns the selection (as 0x1a00001), 0x0 for none.
 #
 # Uses $DISPLAY; exits with status 1 and says why if it cannot.
 
@@ -48,6 +50,10 @@ xlib.XSetWindowBackgroundPixmap.argtypes = [ctypes.c_void_p, ctypes.c_ulong, cty
 xlib.XStoreName.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_char_p]
 xlib.XMapWindow.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 xlib.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+xlib.XInternAtom.restype = ctypes.c_ulong
+xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+xlib.XGetSelectionOwner.restype = ctypes.c_ulong
+xlib.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
 
 ALL_PLANES = (1 << 64) - 1 if ctypes.sizeof (ctypes.c_ulong) == 8 else (1 << 32) - 1
 Z_PIXMAP = 2
@@ -101,5 +107,7 @@ if command == "pixel" and len (arguments) == 2:
     pixel (display, int (arguments[0]), int (arguments[1]))
 elif command == "window" and len (arguments) == 6:
     window (display, arguments[0], *(int (a) for a in arguments[1:5]), arguments[5])
+elif command == "owner" and len (arguments) == 1:
+    print (hex (xlib.XGetSelectionOwner (display, xlib.XInternAtom (display, arguments[0].encode(), 0))))
 else:
-    sys.exit ("usage: x_screen.py pixel X Y | window TITLE X Y WIDTH HEIGHT BACKGROUND")
+    sys.exit ("usage: x_screen.py pixel X Y | window TITLE X Y WIDTH HEIGHT BACKGROUND | owner SELECTION")

@@ -1,6 +1,7 @@
 // Reads the desktop's scale from the X server and follows its changes. X11
 // only: the rest of the programs reach the windowing system through JUCE.
 
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
 #include "DesktopScale.h"
 
 #include <X11/Xatom.h>
@@ -71,7 +72,10 @@ namespace
     // its own, through JUCE's message loop: a new Xft.dpi (a property of the
     // root window, which JUCE's connection does not listen to) sets a new
     // global scale; a new XSETTINGS scale, which JUCE reads but applies to a
-    // window only once it moves, is applied at once.
+    // window only once it moves, counts once from then on. JUCE looks for a
+    // settings manager only as it starts and as its manager ends, so it never
+    // finds one started anew (a desktop's settings daemon restarted): that
+    // one's scale is read here and set as the global scale at once.
     class ScaleWatcher : private juce::DeletedAtShutdown,
                          private juce::ComponentPeer::ScaleFactorListener
     {
@@ -106,7 +110,11 @@ namespace
         bool is_connected() const { return display != nullptr; }
 
         // The global scale for what the desktop says now.
-        float global_scale() const { return global_scale_for (xft_dpi); }
+        float global_scale() const
+        {
+            const auto unfollowed = unfollowed_manager_scale();
+            return unfollowed > 1 && unfollowed <= 4 ? static_cast<float> (unfollowed) : global_scale_for (xft_dpi);
+        }
 
         // The open windows take the new scale where they stand: JUCE works
         // out their new size, and each keeps its top left corner.
@@ -129,8 +137,35 @@ namespace
         {
             // (JUCE's X error handler, in place by now, ignores a manager
             // window that vanished meanwhile.)
-            if (const auto manager = XGetSelectionOwner (display, settings_selection); manager != None)
+            manager = XGetSelectionOwner (display, settings_selection);
+
+            if (manager != None)
                 XSelectInput (display, manager, PropertyChangeMask);
+        }
+
+        // The window scale that a settings manager which JUCE does not read
+        // publishes, or 0.
+        int unfollowed_manager_scale() const
+        {
+            if (manager == None || juce_follows_manager())
+                return 0;
+
+            if (const auto settings = juce::XWindowSystemUtilities::XSettings::createXSettings (display))
+            {
+                const auto scale = settings->getSetting (juce::XWindowSystem::getWindowScalingFactorSettingName());
+
+                if (scale.isValid())
+                    return scale.integerValue;
+            }
+
+            return 0;
+        }
+
+        bool juce_follows_manager() const
+        {
+            const auto* windowing = juce::XWindowSystem::getInstanceWithoutCreating();
+            const auto* followed = windowing != nullptr ? windowing->getXSettings() : nullptr;
+            return followed != nullptr && followed->getSettingsWindow() == manager;
         }
 
         void read_events()
@@ -140,7 +175,7 @@ namespace
             // are handled here too, before the message loop sleeps again.
             while (XPending (display) > 0)
             {
-                bool resources_changed = false, settings_changed = false;
+                bool resources_changed = false, settings_changed = false, manager_changed = false;
 
                 while (XPending (display) > 0)
                 {
@@ -153,7 +188,19 @@ namespace
                         settings_changed = true;
                     else if (event.type == ClientMessage && event.xclient.message_type == manager_message
                              && static_cast<Atom> (event.xclient.data.l[1]) == settings_selection)
-                        watch_settings_manager();
+                        manager_changed = true;
+                }
+
+                if (manager_changed)
+                {
+                    watch_settings_manager();
+
+                    // JUCE's own scale still holds the manager that ended:
+                    // measured anew, without one.
+                    if (! juce_follows_manager())
+                        const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays()).refresh();
+
+                    settings_changed = true;
                 }
 
                 if (resources_changed)
@@ -163,7 +210,12 @@ namespace
                 }
 
                 if (settings_changed)
+                {
                     listen_to_window_scales();
+
+                    if (! juce_follows_manager())
+                        apply (global_scale());
+                }
             }
         }
 
@@ -187,6 +239,7 @@ namespace
         Display* display;
         juce::String xft_dpi; // as the X resources gave it when they last changed
         Atom settings_selection = None, settings_property = None, manager_message = None;
+        Window manager = None; // the settings manager's window, if any
 
         JUCE_DECLARE_NON_COPYABLE (ScaleWatcher)
     };
