@@ -1,10 +1,20 @@
 #!/usr/bin/env bash
-# A program with Orca, in the desktop session that a11y_session.sh gives it.
-# Orca's debug log records what it speaks, speech synthesizer or not: after
-# Tab the focused control's name and role, after an arrow key on a segment
-# slider its new value, and after "Train some more" and "Reset" the new epoch
-# total, read with Orca's flat review (the keypad's 8 reads the line, 9 the
-# next, 7 the one before). Orca's own keys must not reach the program.
+# A short lesson with Orca and the keys alone, never the keypad, as a blind
+# learner takes it, in the desktop session that a11y_session.sh gives it.
+# Orca's debug log records what it speaks, speech synthesizer or not. What the
+# window shows is read beside it from the accessibility bus (screen_shows.py),
+# and Orca must say those numbers and that digit, however it words them:
+#  - each control's name and role after Tab, segments as horizontal or
+#    vertical sliders as they are drawn, and the network's answer after a
+#    segment's name;
+#  - after a move of a segment (End, Home, Page Up) that changes the answer
+#    shown, the new answer;
+#  - after "Train some more", the training error and the epoch total shown;
+#    after "Reset", the total 0 and the new network's answer.
+# Orca's own keys stay Orca's: the keypad's 8 reads a line and leaves the
+# slider where it is, its Enter tells where the focus is and presses no button.
+# And keys typed while the registry answers nothing reach the program after
+# its two-second limit, in the order they were typed.
 #
 # Orca refuses to start while another Orca of the same user runs anywhere on the
 # machine, so it gets a process namespace of its own (which takes root).
@@ -13,9 +23,11 @@
 set -u
 
 binary=$1 title=$2 close_request=$3
-source "$(dirname "$0")/window_driver.sh"
+here=$(cd "$(dirname "$0")" && pwd)
+source "$here/window_driver.sh"
 work=$(mktemp -d)
 orca_pid=
+registry_stopped=
 
 # Orca runs as the first process of its namespace, under an unshare that
 # ignores SIGTERM: the whole group is asked to end, then killed, so the test
@@ -32,7 +44,7 @@ stop_orca()
     wait "$orca_pid" 2>/dev/null
     orca_pid=
 }
-trap 'kill "$PROGRAM_PID" 2>/dev/null; stop_orca; rm -rf "$work"' EXIT
+trap '[ -n "$registry_stopped" ] && kill -CONT "$A11Y_REGISTRY_PID"; kill "$PROGRAM_PID" 2>/dev/null; stop_orca; rm -rf "$work"' EXIT
 
 if ! unshare --pid --fork --mount-proc true 2>/dev/null; then
     echo "screen_reader_orca.sh: Orca needs a process namespace of its own, which takes root; skipped"
@@ -42,27 +54,98 @@ fi
 log=$work/orca.log
 touch "$log"
 
-# spoken TEXT: whether Orca speaks a line holding TEXT within SETTLE_SECONDS
-# (twice that: Orca itself is slow on a busy machine), counting only what it
-# said since the last mark.
+# What Orca said since the last mark, a line per utterance.
 mark=0
+mark() { mark=$(wc -l < "$log"); }
+said() { tail -n +"$((mark + 1))" "$log" | grep -o "SPEECH OUTPUT: '.*'"; }
+
+# spoken TEXT: whether Orca speaks a line holding TEXT since the last mark,
+# within SETTLE_SECONDS (twice that: Orca itself is slow on a busy machine).
 spoken()
 {
     local deadline=$((SECONDS + 2 * SETTLE_SECONDS))
     while [ $SECONDS -lt $deadline ]; do
-        tail -n +"$((mark + 1))" "$log" | grep "SPEECH OUTPUT: '" | grep -qF "$1" && return 0
+        said | grep -qF "$1" && return 0
         sleep 0.2
     done
     return 1
 }
-mark() { mark=$(wc -l < "$log"); }
+
+# heard TOKEN...: whether Orca says, since the last mark and within the same
+# time, one line that holds every token as a word or number of its own (the
+# digit 4 not as part of 0.4 or 40, a segment's letter not inside a word).
+heard()
+{
+    local deadline=$((SECONDS + 2 * SETTLE_SECONDS)) line token all
+    while [ $SECONDS -lt $deadline ]; do
+        while IFS= read -r line; do
+            all=yes
+            for token in "$@"; do
+                grep -qP "(?<![\\w.])\\Q$token\\E(?!\\w|\\.\\w)" <<<"$line" || { all=no; break; }
+            done
+            [ $all == yes ] && return 0
+        done < <(said)
+        sleep 0.2
+    done
+    return 1
+}
+
+# read_screen: what each control of the window shows now, in shown[NAME], as
+# the program itself answers (the registry may be stopped).
+declare -A shown
+bus_name=
+read_screen()
+{
+    local name text which=("$title")
+    [ -n "$bus_name" ] && which=(--bus-name "$bus_name")
+    shown=()
+    while IFS=$'\t' read -r name text; do
+        shown[$name]=$text
+    done < <("$here/screen_shows.py" "${which[@]}")
+    bus_name=${shown[bus]:-}
+}
+
+# The digits' segments a to g, as the network is trained on them.
+digit_segments=(1111110 0110000 1101101 1111001 0110011 1011011 1011111 1110000 1111111 1111011)
+
+# read_answer: reads the screen and sets answer to what the output panel shows,
+# as the numbers and the digit that Orca must say: Glimt_7to10 its digit and
+# that digit's score to tenths, Glimt_7to1 its digit and the raw output to
+# hundredths (as far as the screen writes them, never rounded up), Glimt_7to7
+# the digit its lit outputs (above one half) draw, or their letters.
+answer=()
+read_answer()
+{
+    read_screen
+    case $title in
+        Glimt_7to10)
+            local digit=${shown[Number output]}
+            answer=("$digit" "${shown[Output $digit]:0:3}") ;;
+        Glimt_7to1)
+            answer=("${shown[Number output]}" "${shown[Raw output]:0:4}") ;;
+        Glimt_7to7)
+            local lit="" letters=() name digit
+            for name in "a (top)" "b (upper right)" "c (lower right)" "d (bottom)" "e (lower left)" "f (upper left)" "g (middle)"; do
+                if awk -v v="${shown[Output $name]}" 'BEGIN { exit ! (v > 0.5) }'; then
+                    lit+=1
+                    letters+=("${name%% *}")
+                else
+                    lit+=0
+                fi
+            done
+            answer=("${letters[@]}")
+            for digit in "${!digit_segments[@]}"; do
+                [ "${digit_segments[digit]}" == "$lit" ] && answer=("$digit")
+            done ;;
+    esac
+}
 
 start_program "$binary" "$title" 2>"$work/stderr" || exit 1
 
 # A process group of its own, so that stop_orca can end all of it; not a
 # session of its own: a new session is a new scheduling group, which a busy
 # machine can leave without a turn on the CPU for minutes.
-GLIMT_ORCA_LOG=$log PYTHONPATH=$(dirname "$0")/orca_log \
+GLIMT_ORCA_LOG=$log PYTHONPATH=$here/orca_log \
     perl -e 'setpgrp (0, 0); exec @ARGV or die "$ARGV[0]: $!\n"' -- unshare --pid --fork --kill-child --mount-proc orca --disable braille --debug-file "$log" >/dev/null 2>&1 &
 orca_pid=$!
 spoken "$title frame" || fail "Orca did not present the window"
@@ -70,14 +153,45 @@ spoken "$title frame" || fail "Orca did not present the window"
 # may still be setting up and miss the first change of focus, so once more,
 # as a user would, before that counts as a failure.
 spoken "Segment a (top) horizontal slider"
+read_answer
+heard "${answer[@]}" || fail "Orca did not say the answer (${answer[*]}) after segment a's name"
 
-mark
-press Tab
-if ! spoken "Segment b (upper right) vertical slider"; then
-    press shift+Tab
+# carry_on: ends the test, saying what Orca said, once three checks have
+# failed: the keyboard or Orca has gone, and every check after would wait
+# out its time.
+carry_on()
+{
+    [ "$failures" -lt 3 ] && return 0
+    said_in_all
+    finish
+    exit
+}
+said_in_all()
+{
+    echo "What Orca said:"
+    grep -o "SPEECH OUTPUT: '[^']*'" "$log" | sed 's/^/    /'
+}
+
+# focus KEY CONTROL: KEY moves the focus to CONTROL, which Orca names with its
+# role (and, for a segment, the answer after it).
+focus()
+{
     mark
-    press Tab
-    spoken "Segment b (upper right) vertical slider" || fail "Orca did not say segment b and its role after Tab"
+    press "$1"
+    if ! spoken "$2"; then
+        fail "Orca did not say \"$2\" after $1"
+        return 1
+    fi
+    if [[ $2 == Segment* ]]; then
+        read_answer
+        heard "${answer[@]}" || fail "Orca did not say the answer (${answer[*]}) after \"$2\""
+    fi
+    return 0
+}
+
+if ! focus Tab "Segment b (upper right) vertical slider"; then
+    press shift+Tab
+    focus Tab "Segment b (upper right) vertical slider"
 fi
 
 mark
@@ -92,67 +206,131 @@ spoken "1 percent" || fail "Orca did not read the line with the keypad's 8"
 mark
 press Down
 spoken "SPEECH OUTPUT: '0.00'" || fail "the keypad's 8 moved the slider: Down did not bring it back to 0.00"
+carry_on
 
-# Tab by Tab to "Train some more", each once Orca has said the last: Orca
+# Tab by Tab to the epochs editor, each once Orca has said the last: Orca
 # drops a focus change that a later one overtakes, as a fast typist hears.
 for control in "Segment c (lower right) vertical slider" "Segment d (bottom) horizontal slider" \
                "Segment e (lower left) vertical slider" "Segment f (upper left) vertical slider" \
-               "Segment g (middle) horizontal slider" "Epochs to train" "Train some more push button"; do
-    mark
-    press Tab
-    if ! spoken "$control"; then
-        fail "Orca did not say \"$control\" after Tab"
-        break
-    fi
+               "Segment g (middle) horizontal slider" "Epochs to train entry"; do
+    focus Tab "$control" || break
 done
-press Return
+carry_on
 
-# read_review TEXT KEY: reads with Orca's flat review, the current line first
-# and then line after line with KEY (the keypad's 9 down, 7 up), each once Orca
-# has said something more, until Orca says TEXT; whether it did.
-read_review()
+# A count typed while the registry answers nothing: the program asks about
+# each key and holds it meanwhile, at most two seconds, so the keys come
+# through while the registry stays stopped, in the order they were typed.
+press ctrl+a
+read_screen
+kill -STOP "$A11Y_REGISTRY_PID" && registry_stopped=yes
+xdotool type --delay 20 1234
+deadline=$((SECONDS + 2 * SETTLE_SECONDS))
+while read_screen && [ "${shown[Epochs to train]}" != 1234 ] && [ $SECONDS -lt $deadline ]; do
+    sleep 0.2
+done
+check "the count typed while the registry answered nothing" 1234 "${shown[Epochs to train]}"
+kill -CONT "$A11Y_REGISTRY_PID" && registry_stopped=
+carry_on
+
+focus Tab "Train some more push button"
+mark
+press Return
+deadline=$((SECONDS + 2 * SETTLE_SECONDS))
+while read_screen && [ "${shown[Epochs so far]}" != 1234 ] && [ $SECONDS -lt $deadline ]; do
+    sleep 0.2
+done
+check "epochs so far after \"Train some more\"" 1234 "${shown[Epochs so far]}"
+error=${shown[Training error]}
+heard "$error" "1234" || fail "Orca did not say the training error ($error) and the total (1234) after \"Train some more\""
+carry_on
+
+# The keypad's Enter tells where the focus is, and presses no button: once
+# Orca has said it and the focus has moved on (keys reach the program in
+# order), the total is still the same.
+after_train="Reset push button"
+[ "$title" == Glimt_7to7 ] && after_train="Output a (top) horizontal slider"
+mark
+press KP_Enter
+spoken "Train some more" || fail "Orca did not say where the focus is with the keypad's Enter"
+focus Tab "$after_train"
+read_screen
+check "epochs so far after the keypad's Enter" 1234 "${shown[Epochs so far]}"
+carry_on
+
+# Back to segment a, and the lesson: segments lit one by one with End until
+# all seven are (an 8), g dimmed with Home (a 0) and lit a tenth with Page
+# Up. Each move that changes the answer shown is heard.
+back=("Train some more push button" "Epochs to train entry" "Segment g (middle) horizontal slider"
+      "Segment f (upper left) vertical slider" "Segment e (lower left) vertical slider"
+      "Segment d (bottom) horizontal slider" "Segment c (lower right) vertical slider"
+      "Segment b (upper right) vertical slider" "Segment a (top) horizontal slider")
+for control in "${back[@]}"; do
+    focus shift+Tab "$control" || break
+done
+
+# orientation SEGMENT: how a segment's slider lies, as it is drawn.
+orientation()
 {
-    local from before
-    from=$(wc -l < "$log")
-    said_since() { tail -n +"$((from + 1))" "$log" | grep "SPEECH OUTPUT: '"; }
-    before=0
-    press KP_Up
-    for _ in $(seq 1 20); do
-        local deadline=$((SECONDS + 2 * SETTLE_SECONDS))
-        while [ "$(said_since | wc -l)" -le "$before" ] && [ $SECONDS -lt $deadline ]; do
-            sleep 0.1
-        done
-        said_since | grep -qF "$1" && return 0
-        before=$(said_since | wc -l)
-        press "$2"
-    done
-    return 1
+    case $1 in
+        a*|d*|g*) echo horizontal ;;
+        *) echo vertical ;;
+    esac
 }
 
-read_review "Epochs so far: 10" KP_Prior && read_total=yes || read_total=no
-check "Orca reads the epoch total after \"Train some more\"" yes "$read_total"
+# same_value A B: whether two slider values are the same to a billionth.
+same_value() { awk -v a="$1" -v b="$2" 'BEGIN { exit ! (a != "" && (a - b) ^ 2 < 1e-18) }'; }
+
+changes=0
+# move KEY SEGMENT VALUE: KEY moves the focused SEGMENT to VALUE; once the
+# program shows it there, Orca says the answer if the move changed it. (Orca
+# 43 says a slider's new value only where it differs from the last value it
+# said, whichever slider that was.)
+move()
+{
+    local before=("${answer[@]}") deadline=$((SECONDS + 2 * SETTLE_SECONDS))
+    mark
+    press "$1"
+    while read_answer && ! same_value "${shown[$2]}" "$3" && [ $SECONDS -lt $deadline ]; do
+        sleep 0.2
+    done
+    same_value "${shown[$2]}" "$3" || fail "$2 did not come to $3 after $1: ${shown[$2]}"
+    if [ "${answer[*]}" != "${before[*]}" ]; then
+        changes=$((changes + 1))
+        heard "${answer[@]}" || fail "Orca did not say the new answer (${answer[*]}) after $1 on $2"
+    fi
+}
+
+read_answer
+for segment in "a (top)" "b (upper right)" "c (lower right)" "d (bottom)" "e (lower left)" "f (upper left)" "g (middle)"; do
+    [ "$segment" == "a (top)" ] || focus Tab "Segment $segment $(orientation "$segment") slider"
+    move End "Segment $segment" 1.0
+    carry_on
+done
+move Home "Segment g (middle)" 0.0
+move Page_Up "Segment g (middle)" 0.1
+check "moves that changed the answer shown (at least one)" yes "$([ $changes -gt 0 ] && echo yes || echo no)"
 
 # On to "Reset", in Glimt_7to7 past its output segments, each heard by its
-# name; pressed: the total read again is 0.
+# name; pressed, Orca says the total 0 and the new network's answer.
 outputs=()
 [ "$title" == Glimt_7to7 ] && outputs=("Output a (top) horizontal slider" "Output b (upper right) vertical slider"
                                        "Output c (lower right) vertical slider" "Output d (bottom) horizontal slider"
                                        "Output e (lower left) vertical slider" "Output f (upper left) vertical slider"
                                        "Output g (middle) horizontal slider")
-for control in "${outputs[@]}" "Reset push button"; do
-    mark
-    press Tab
-    if ! spoken "$control"; then
-        fail "Orca did not say \"$control\" after Tab"
-        break
-    fi
+for control in "Epochs to train entry" "Train some more push button" "${outputs[@]}" "Reset push button"; do
+    focus Tab "$control" || break
 done
+mark
 press Return
-read_review "Epochs so far: 0" KP_Home && read_total=yes || read_total=no
-check "Orca reads the epoch total after \"Reset\"" yes "$read_total"
+deadline=$((SECONDS + 2 * SETTLE_SECONDS))
+while read_screen && [ "${shown[Epochs so far]}" != 0 ] && [ $SECONDS -lt $deadline ]; do
+    sleep 0.2
+done
+check "epochs so far after \"Reset\"" 0 "${shown[Epochs so far]}"
+read_answer
+heard 0 "${answer[@]}" || fail "Orca did not say the total 0 and the new answer (${answer[*]}) after \"Reset\""
 
-echo "What Orca said:"
-grep -o "SPEECH OUTPUT: '[^']*'" "$log" | sed 's/^/    /'
+said_in_all
 
 close_window "$close_request"
 check "exit status after the close request" 0 "$EXIT_STATUS"

@@ -1,0 +1,31 @@
+#!/usr/bin/python3
+# What a program's window shows, read from the accessibility bus as a screen
+# reader reads it: one line per control of the window, in reading order, its
+# name, a tab and what it shows (a label's or an entry's text, a slider's value
+# as a number). Asks the program itself, so it answers while the registry or a
+# screen reader is stopped, once the program's bus name is known: the first
+# line is "bus", a tab and that name. Runs inside a11y_session.sh.
+#
+# Usage: screen_shows.py TITLE | screen_shows.py --bus-name NAME
+
+import sys
+
+from atspi_client import *
+
+bus = Bus()
+if sys.argv[1] == "--bus-name":
+    bus.name = sys.argv[2]
+elif await_value (lambda: bus.find (sys.argv[1]), bool) is None:
+    sys.exit ("screen_shows.py: %s is not on the accessibility bus" % sys.argv[1])
+
+print ("bus\t%s" % bus.name)
+frame = bus.children (Bus.ROOT)[0]
+for path in bus.children (frame):
+    name = bus.property (bus.name, path, Bus.ACCESSIBLE, "Name")
+    interfaces = bus.app (path, Bus.ACCESSIBLE, "GetInterfaces")[0]
+    shown = ""
+    if Bus.TEXT in interfaces:
+        shown = bus.app (path, Bus.TEXT, "GetText", GLib.Variant ("(ii)", (0, -1)))[0]
+    elif "org.a11y.atspi.Value" in interfaces:
+        shown = repr (bus.property (bus.name, path, "org.a11y.atspi.Value", "CurrentValue"))
+    print ("%s\t%s" % (name, shown))
