@@ -234,16 +234,20 @@ if [ ${#live[@]} -gt 0 ]; then
     # "move", it is moved by (40, 30) and, every two seconds until it takes
     # the scale, by a pixel more or less, as a person would move it again:
     # the first move can reach the program before the new settings do. Sets
-    # X, Y, WIDTH and HEIGHT, want to the size awaited, and left and top to
-    # where the window should stand.
+    # X, Y, WIDTH and HEIGHT, want to the size awaited, and places to where
+    # the window has stood meanwhile ("X,Y ..."): a program that resizes its
+    # window at once can do so before or after a move reaches the X server,
+    # and the window stays where the later of the two put it.
     await_scale()
     {
         local origin_x=$left origin_y=$top tick=0 deadline=$((SECONDS + SETTLE_SECONDS))
+        places="$left,$top"
         want="$(scaled "$SCREEN_WIDTH" "$1")x$(scaled "$SCREEN_HEIGHT" "$1")"
         while :; do
             if [ -n "${2:-}" ] && [ $((tick % 10)) -eq 0 ]; then
                 left=$((origin_x + 40 + tick / 10 % 2)) top=$((origin_y + 30))
                 xdotool windowmove "$WINDOW" "$left" "$top"
+                places+=" $left,$top"
             fi
             eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
             [ "${WIDTH}x${HEIGHT}" == "$want" ] || [ $SECONDS -ge $deadline ] && break
@@ -277,9 +281,11 @@ if [ ${#live[@]} -gt 0 ]; then
     done
     await_scale "$new_scale" $moved
     check "$name: window size after ${live[*]}" "$want" "${WIDTH}x${HEIGHT}"
-    awk -v a="$X,$Y" -v b="$left,$top" 'BEGIN { split(a, p, ","); split(b, q, ","); exit !((p[1] - q[1]) ^ 2 <= 1 && (p[2] - q[2]) ^ 2 <= 1) }' \
+    awk -v a="$X,$Y" -v places="$places" 'BEGIN { split(a, p, ","); n = split(places, each, " ")
+                                                   for (i = 1; i <= n; i++) { split(each[i], q, ","); if ((p[1] - q[1]) ^ 2 <= 1 && (p[2] - q[2]) ^ 2 <= 1) exit 0 }
+                                                   exit 1 }' \
         && echo "ok: $name: the window kept its top left corner ($X,$Y)" \
-        || fail "$name: the window moved from $left,$top to $X,$Y"
+        || fail "$name: the window moved from where it stood ($places) to $X,$Y"
     WINDOW_WIDTH=$WIDTH WINDOW_HEIGHT=$HEIGHT
     scale=$new_scale
 
