@@ -91,18 +91,25 @@ heard()
 }
 
 # read_screen: what each control of the window shows now, in shown[NAME], as
-# the program itself answers (the registry may be stopped).
+# the program itself answers (the registry may be stopped); asked again while
+# the program is too slow to answer, as on a busy machine.
 declare -A shown
 bus_name=
 read_screen()
 {
-    local name text which=("$title")
-    [ -n "$bus_name" ] && which=(--bus-name "$bus_name")
+    local name text which=("$title") deadline=$((SECONDS + 2 * SETTLE_SECONDS)) lines
+    while :; do
+        [ -n "$bus_name" ] && which=(--bus-name "$bus_name")
+        lines=$("$here/screen_shows.py" "${which[@]}") && break
+        [ $SECONDS -lt $deadline ] || { fail "the window could not be read from the accessibility bus"; break; }
+        sleep 0.2
+    done
     shown=()
     while IFS=$'\t' read -r name text; do
         shown[$name]=$text
-    done < <("$here/screen_shows.py" "${which[@]}")
+    done <<<"$lines"
     bus_name=${shown[bus]:-}
+    return 0
 }
 
 # The digits' segments a to g, as the network is trained on them.
@@ -138,6 +145,7 @@ read_answer()
                 [ "${digit_segments[digit]}" == "$lit" ] && answer=("$digit")
             done ;;
     esac
+    return 0
 }
 
 start_program "$binary" "$title" 2>"$work/stderr" || exit 1
