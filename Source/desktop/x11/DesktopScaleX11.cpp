@@ -7,6 +7,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xresource.h>
+#include <vector>
 
 namespace
 {
@@ -118,18 +119,21 @@ namespace
 
         // The open windows take the new scale where they stand: JUCE works
         // out their new size, and each keeps its top left corner.
-        static void apply (float scale)
+        // Says whether the scale was new.
+        static bool apply (float scale)
         {
             auto& desktop = juce::Desktop::getInstance();
 
             if (juce::approximatelyEqual (scale, desktop.getGlobalScaleFactor()))
-                return;
+                return false;
 
             desktop.setGlobalScaleFactor (scale);
 
             // JUCE repaints only what the window showed before.
             for (int i = 0; i < desktop.getNumComponents(); ++i)
                 desktop.getComponent (i)->repaint();
+
+            return true;
         }
 
     private:
@@ -230,10 +234,41 @@ namespace
         }
 
         // JUCE now scales the window by a new factor of its own: the global
-        // scale follows, so that the desktop's scale is applied once.
+        // scale follows, so that the desktop's scale is applied once. JUCE
+        // says so while it measures the window anew, before it keeps the
+        // bounds it measured: meanwhile the window, laid out again for the
+        // new global scale, goes to the position it had in the old scale's
+        // logical pixels read in the new one's (twice its place, at scale 2,
+        // mostly off the screen). Each window is put back where it stands.
         void nativeScaleFactorChanged (double) override
         {
-            apply (global_scale());
+            // Where each window stands on the screen now, in the screen's pixels.
+            std::vector<std::pair<juce::Component::SafePointer<juce::Component>, juce::Rectangle<int>>> places;
+
+            if (auto* windowing = juce::XWindowSystem::getInstanceWithoutCreating())
+            {
+                for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+                {
+                    auto* peer = juce::ComponentPeer::getPeer (i);
+                    const auto window = reinterpret_cast<::Window> (peer->getNativeHandle());
+                    places.emplace_back (&peer->getComponent(), windowing->getWindowBounds (window, 0));
+                }
+            }
+
+            if (! apply (global_scale()))
+                return;
+
+            for (auto& [component, place] : places)
+            {
+                if (auto* peer = component != nullptr ? component->getPeer() : nullptr)
+                {
+                    const auto position = juce::Desktop::getInstance().getDisplays().physicalToLogical (place).getPosition();
+                    const auto bounds = peer->getBounds();
+
+                    if (bounds.getPosition() != position)
+                        peer->setBounds (bounds.withPosition (position), peer->isFullScreen());
+                }
+            }
         }
 
         Display* display;
