@@ -35,6 +35,7 @@ CASES=(
     "xft-live      3840x2160x24  1.25  xrdb:120 live:xrdb:192"
     "xft-shrink    3840x2160x24  2     xrdb:192 live:xrdb:120"
     "xsettings-live 3840x2160x24 1     xsettings:1 live:xsettings:2"
+    "gnome-live    3840x2160x24  1     xsettings:1 xrdb:96 live:xrdb:192 live:xsettings:2"
     "gnome-shrink  3840x2160x24  2     xsettings:2 xrdb:192 live:xsettings:1 live:xrdb:96"
     "xsettings-restart 3840x2160x24 1  xsettings:1 live:restart:2"
     "restart-shrink 3840x2160x24 2     xsettings:2 live:restart:1"
@@ -216,6 +217,7 @@ photograph_texts()
 }
 
 screenshot "$work/start.png"
+start_scale=$scale
 photograph_texts "$work/start.png" "$scale"
 
 # Segment b's rectangle is 192, 70, 25 x 100; its slider, beside it, is pulled
@@ -293,6 +295,15 @@ if [ ${#live[@]} -gt 0 ]; then
     # the texts at their new size.
     check "$name: segment b lit at its new place" "255 0 0" \
         "$(settled_pixel "$work/live.png" "$(scaled 204)" "$(scaled 120)" "255 0 0")"
+    # A window that was moved partly off the screen and back is repainted
+    # where it had been hidden: its right-hand corners, plain background far
+    # from the segments, show the window's colour again before the texts are
+    # read.
+    background=$(pixel "$work/start.png" "$(scaled 480 "$start_scale")" "$(scaled 20 "$start_scale")")
+    for corner_y in 20 330; do
+        check "$name: window background at its right-hand corner ($corner_y) once repainted" "$background" \
+            "$(settled_pixel "$work/live.png" "$(scaled 480)" "$(scaled $corner_y)" "$background")"
+    done
     photograph_texts "$work/live.png" "$scale"
     eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
     check "$name: window size once repainted" "$want" "${WIDTH}x${HEIGHT}"
