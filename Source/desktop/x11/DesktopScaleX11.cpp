@@ -219,6 +219,8 @@ namespace
 
                     if (! juce_follows_manager())
                         apply (global_scale());
+                    else if (windows_at_juce_scale())
+                        follow_window_scales(); // (taken before this listened)
                 }
             }
         }
@@ -241,6 +243,22 @@ namespace
         // logical pixels read in the new one's (twice its place, at scale 2,
         // mostly off the screen). Each window is put back where it stands.
         void nativeScaleFactorChanged (double) override
+        {
+            follow_window_scales();
+        }
+
+        // Whether a window has taken JUCE's scale as it stands now: where
+        // JUCE's new settings reached this program after the window moved.
+        static bool windows_at_juce_scale()
+        {
+            for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i)
+                if (juce::approximatelyEqual (juce::ComponentPeer::getPeer (i)->getPlatformScaleFactor(), juce_own_scale()))
+                    return true;
+
+            return false;
+        }
+
+        void follow_window_scales()
         {
             // Where each window stands on the screen now, in the screen's pixels.
             std::vector<std::pair<juce::Component::SafePointer<juce::Component>, juce::Rectangle<int>>> places;
