@@ -283,8 +283,11 @@ if [ ${#live[@]} -gt 0 ]; then
     done
     await_scale "$new_scale" $moved
     check "$name: window size after ${live[*]}" "$want" "${WIDTH}x${HEIGHT}"
-    awk -v a="$X,$Y" -v places="$places" 'BEGIN { split(a, p, ","); n = split(places, each, " ")
-                                                   for (i = 1; i <= n; i++) { split(each[i], q, ","); if ((p[1] - q[1]) ^ 2 <= 1 && (p[2] - q[2]) ^ 2 <= 1) exit 0 }
+    # Within one of the window's own pixels at its new scale (and never less
+    # than one of the screen's): JUCE keeps a window's place in those, so at
+    # scale 2 it stands on an even pixel, rounded either way.
+    awk -v a="$X,$Y" -v places="$places" -v s="$new_scale" 'BEGIN { split(a, p, ","); n = split(places, each, " "); r = s > 1 ? s : 1
+                                                   for (i = 1; i <= n; i++) { split(each[i], q, ","); if ((p[1] - q[1]) ^ 2 <= r * r && (p[2] - q[2]) ^ 2 <= r * r) exit 0 }
                                                    exit 1 }' \
         && echo "ok: $name: the window kept its top left corner ($X,$Y)" \
         || fail "$name: the window moved from where it stood ($places) to $X,$Y"
