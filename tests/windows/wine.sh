@@ -5,6 +5,12 @@ export WINEDEBUG=-all
 # Wine takes its time to end a program on a busy machine: a minute, not 20 s.
 export CLOSE_SECONDS=60
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# Wine answers JUCE's waits for the vertical blank through Mesa, whose shader
+# cache would write into this user's home; and as the program exits, Mesa waits
+# for its cache thread, which on a busy machine outlasts the half second that
+# Wine's server gives a process whose Windows side has ended: the server then
+# kills it (exit status 137, with Windows' own exit code 0).
+export MESA_SHADER_CACHE_DISABLE=true
 
 # use_wine_prefix TEMPLATE: a private Wine prefix copied from TEMPLATE (made by
 # wine_prefix.sh), so that tests running at once share no Wine server; sets
