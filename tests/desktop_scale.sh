@@ -22,7 +22,9 @@ here=$(dirname "$0")
 # Gdk/WindowScalingFactor N with the root window's _NET_WORKAREA set;
 # live:xrdb:DPI or live:xsettings:N for a new Xft.dpi or XSETTINGS scale once
 # the window shows, live:restart:N for the XSETTINGS manager ended and started
-# again with scale N; several live changes are made one after the other).
+# again with scale N, live:stopped-restart:N for the same while the program is
+# stopped, as a busy machine can leave it no turn between the two; several
+# live changes are made one after the other).
 CASES=(
     "plain         1920x1080x24  1     -"
     "xft-96        3840x2160x24  1     xrdb:96"
@@ -39,6 +41,8 @@ CASES=(
     "gnome-shrink  3840x2160x24  2     xsettings:2 xrdb:192 live:xsettings:1 live:xrdb:96"
     "xsettings-restart 3840x2160x24 1  xsettings:1 live:restart:2"
     "restart-shrink 3840x2160x24 2     xsettings:2 live:restart:1"
+    "stopped-restart 3840x2160x24 1    xsettings:1 live:stopped-restart:2"
+    "stopped-restart-shrink 3840x2160x24 2 xsettings:2 live:stopped-restart:1"
 )
 
 # The cases on one screen share an X server (starting one for a 4K screen is a
@@ -64,8 +68,8 @@ if [ "${1:-}" != --case ]; then
             until [ "$("$here/x_screen.py" owner _XSETTINGS_S0)" == 0x0 ] || [ $SECONDS -ge $deadline ]; do
                 sleep 0.1
             done
-            xprop -root -remove RESOURCE_MANAGER
-            xprop -root -remove _NET_WORKAREA
+            xprop -root -remove RESOURCE_MANAGER 2>/dev/null
+            xprop -root -remove _NET_WORKAREA 2>/dev/null
             xdotool mousemove $((width / 2)) $((height / 2))
 
             "$0" --case "$row" "$@" || failed+=("$name")
@@ -120,6 +124,7 @@ start_settings_manager()
 {
     local deadline=$((SECONDS + SETTLE_SECONDS))
     settings_conf "$1"
+    : >"$work/xsettingsd.log"
     xsettingsd -c "$work/xsettingsd.conf" 2>"$work/xsettingsd.log" &
     SETTINGS_PID=$!
     # It says so once it owns the settings selection.
@@ -274,11 +279,13 @@ if [ ${#live[@]} -gt 0 ]; then
                 new_scale=${change#xsettings:} moved=yes
                 settings_conf "$new_scale"
                 kill -HUP "$SETTINGS_PID" ;;
-            restart:*)
-                new_scale=${change#restart:} moved=yes
+            restart:* | stopped-restart:*)
+                new_scale=${change#*:} moved=yes
+                [ "${change%%:*}" == stopped-restart ] && kill -STOP "$PROGRAM_PID"
                 kill "$SETTINGS_PID"
                 wait "$SETTINGS_PID"
-                start_settings_manager "$new_scale" ;;
+                start_settings_manager "$new_scale"
+                kill -CONT "$PROGRAM_PID" ;;
         esac
     done
     await_scale "$new_scale" $moved

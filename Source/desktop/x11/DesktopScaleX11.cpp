@@ -78,7 +78,8 @@ namespace
     // finds one started anew (a desktop's settings daemon restarted): that
     // one's scale is read here and set as the global scale at once.
     class ScaleWatcher : private juce::DeletedAtShutdown,
-                         private juce::ComponentPeer::ScaleFactorListener
+                         private juce::ComponentPeer::ScaleFactorListener,
+                         private juce::Timer
     {
     public:
         ScaleWatcher()
@@ -165,11 +166,17 @@ namespace
             return 0;
         }
 
-        bool juce_follows_manager() const
+        // The settings manager's window that JUCE reads, if any.
+        static Window juce_settings_window()
         {
             const auto* windowing = juce::XWindowSystem::getInstanceWithoutCreating();
             const auto* followed = windowing != nullptr ? windowing->getXSettings() : nullptr;
-            return followed != nullptr && followed->getSettingsWindow() == manager;
+            return followed != nullptr ? followed->getSettingsWindow() : None;
+        }
+
+        bool juce_follows_manager() const
+        {
+            return manager != None && juce_settings_window() == manager;
         }
 
         void read_events()
@@ -195,34 +202,66 @@ namespace
                         manager_changed = true;
                 }
 
-                if (manager_changed)
-                {
-                    watch_settings_manager();
-
-                    // JUCE's own scale still holds the manager that ended:
-                    // measured anew, without one.
-                    if (! juce_follows_manager())
-                        const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays()).refresh();
-
-                    settings_changed = true;
-                }
-
                 if (resources_changed)
                 {
                     xft_dpi = read_xft_dpi (display);
                     apply (global_scale());
                 }
 
-                if (settings_changed)
+                if (manager_changed)
                 {
-                    listen_to_window_scales();
-
-                    if (! juce_follows_manager())
-                        apply (global_scale());
-                    else if (windows_at_juce_scale())
-                        follow_window_scales(); // (taken before this listened)
+                    watch_settings_manager();
+                    follow_new_manager();
+                }
+                else if (settings_changed)
+                {
+                    follow_settings();
                 }
             }
+        }
+
+        void follow_settings()
+        {
+            listen_to_window_scales();
+
+            if (! juce_follows_manager())
+                apply (global_scale());
+            else if (windows_at_juce_scale())
+                follow_window_scales(); // (taken before this listened)
+        }
+
+        // A settings manager started anew. JUCE takes it up once it hears
+        // that the manager it followed has ended, which it can hear before
+        // or after this program hears of the new one (on a busy machine both
+        // wait in the queues): until then the scale JUCE measured the screens
+        // with is the old manager's. The new one is followed once JUCE has
+        // taken it up or has none, with the screens measured anew.
+        void follow_new_manager()
+        {
+            const auto followed = juce_settings_window();
+
+            if (followed != None && followed != manager && ! window_exists (followed)
+                && ++looks_for_juce < max_looks_for_juce)
+            {
+                startTimer (20);
+                return;
+            }
+
+            looks_for_juce = 0;
+            const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays()).refresh();
+            follow_settings();
+        }
+
+        void timerCallback() override
+        {
+            stopTimer();
+            follow_new_manager();
+        }
+
+        bool window_exists (Window window) const
+        {
+            XWindowAttributes attributes;
+            return XGetWindowAttributes (display, window, &attributes) != 0;
         }
 
         // JUCE applies a new XSETTINGS scale to a window once it moves (a
@@ -293,6 +332,10 @@ namespace
         juce::String xft_dpi; // as the X resources gave it when they last changed
         Atom settings_selection = None, settings_property = None, manager_message = None;
         Window manager = None; // the settings manager's window, if any
+        // How long to wait for JUCE to take up a new settings manager: 5 s,
+        // in 20 ms looks, before it is taken that JUCE never will.
+        static constexpr int max_looks_for_juce = 250;
+        int looks_for_juce = 0;
 
         JUCE_DECLARE_NON_COPYABLE (ScaleWatcher)
     };
