@@ -74,9 +74,10 @@ namespace
     // root window, which JUCE's connection does not listen to) sets a new
     // global scale; a new XSETTINGS scale, which JUCE reads but applies to a
     // window only once it moves, counts once from then on. JUCE looks for a
-    // settings manager only as it starts and as its manager ends, so it never
-    // finds one started anew (a desktop's settings daemon restarted): that
-    // one's scale is read here and set as the global scale at once.
+    // settings manager only as it starts and as its manager ends, so it finds
+    // one started anew (a desktop's settings daemon restarted) only if that
+    // one already runs by then: otherwise its scale is read here and set as
+    // the global scale at once.
     class ScaleWatcher : private juce::DeletedAtShutdown,
                          private juce::ComponentPeer::ScaleFactorListener,
                          private juce::Timer
