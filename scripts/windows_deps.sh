@@ -57,7 +57,13 @@ windows_deps()
         && cmake --install "$deps/build-png" >>"$deps/png.log" 2>&1 \
         || { tail -n 30 "$deps/png.log" >&2; return 1; }
 
-    cmake -S "$jpeg" -B "$deps/build-jpeg" "${cross[@]}" \
+    # libjpeg-turbo stamps its version string with the day it is configured
+    # unless told a build stamp: the day of its Debian source's last change, so
+    # that a build on another day makes the same programs.
+    local jpeg_day
+    jpeg_day=$(date -u -d "@$(dpkg-parsechangelog -l "$jpeg/debian/changelog" -S Timestamp)" +%Y%m%d) || return 1
+
+    cmake -S "$jpeg" -B "$deps/build-jpeg" "${cross[@]}" -DBUILD="$jpeg_day" \
           -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF >"$deps/jpeg.log" 2>&1 \
         && cmake --build "$deps/build-jpeg" --parallel "$(nproc)" --target jpeg-static >>"$deps/jpeg.log" 2>&1 \
         || { tail -n 30 "$deps/jpeg.log" >&2; return 1; }
