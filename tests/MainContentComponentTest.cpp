@@ -517,7 +517,7 @@ TEST_F (Training, AScreenClosedDuringALongRunEndsTheRunFirst)
 
         const auto closing = std::chrono::steady_clock::now();
         other.reset();
-        EXPECT_LT (std::chrono::steady_clock::now() - closing, std::chrono::seconds (5));
+        EXPECT_LT (std::chrono::duration_cast<std::chrono::seconds> (std::chrono::steady_clock::now() - closing).count(), 5);
     }
 }
 
@@ -595,10 +595,10 @@ TEST_F (Training, ALongRunLeavesTheClickAtOnce)
     screen.epochs_editor.setText ("100000000");
     const auto clicked = std::chrono::steady_clock::now();
     screen.buttonClicked (&screen.train_button);
-    const auto inTheClick = std::chrono::steady_clock::now() - clicked;
+    const auto inTheClick = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - clicked);
 
     EXPECT_TRUE (screen.is_training());
-    EXPECT_LT (inTheClick, screen.training_pace.short_run);
+    EXPECT_LT (inTheClick.count(), screen.training_pace.short_run.count()) << "milliseconds in the click";
     screen.stop_training();
 }
 
