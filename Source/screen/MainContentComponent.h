@@ -113,7 +113,10 @@ struct TrainingPace
 {
     std::chrono::milliseconds first_look { 50 };    // trained in the click before the run's length is judged
     std::chrono::milliseconds short_run { 1000 };
-    std::chrono::milliseconds show_every { 100 };   // how often a long run's total is shown as it climbs
+    // How often a long run's total is shown as it climbs. Each change is news
+    // on the accessibility bus that a screen reader works through: ten a second
+    // kept Orca on a busy machine behind, Escape's result said 7 s late.
+    std::chrono::milliseconds show_every { 500 };
 };
 
 // Whether a run that has trained `trained` of the `asked` epochs in `so_far` is
