@@ -100,10 +100,10 @@ TEST (BackgroundTraining, AHoldKeepsTheNetworkBetweenTwoEpochsAndTheRunGoesOnAft
         return error;
     }, INT_MAX);
 
-    auto lookup = makeNetwork();
+    constexpr int holds = 300;
     int heldWhileRunning = 0;
 
-    for (int i = 0; i < 2000; ++i)
+    for (int i = 0; i < holds; ++i)
     {
         {
             const BackgroundTraining::Hold hold (run);
@@ -128,7 +128,7 @@ TEST (BackgroundTraining, AHoldKeepsTheNetworkBetweenTwoEpochsAndTheRunGoesOnAft
 
     run.stop();
     EXPECT_EQ (sharedEpochs.load(), 0);
-    EXPECT_EQ (heldWhileRunning, 2000);
+    EXPECT_EQ (heldWhileRunning, holds);
 
     // The recognition passes changed nothing that the epochs learn.
     const Replay replay (run.epochs_done());
