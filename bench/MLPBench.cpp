@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -186,12 +187,13 @@ namespace
     }
 
     // On a thread of its own, while this thread looks at its progress every
-    // millisecond (the screen looks ten times a second); with state.range (0)
-    // set, it also holds the network for a recognition pass each time, as a
-    // segment dragged all through the run would.
+    // millisecond (the screen looks twice a second); with state.range (0) = n,
+    // it also holds the network for a recognition pass every n-th look, as a
+    // segment dragged all through the run would (n = 10: a hundred moves a
+    // second, a quick drag; n = 1: a thousand).
     void bench_long_run_on_its_thread (benchmark::State& state, const Task& task)
     {
-        const bool with_passes = state.range (0) != 0;
+        const auto pass_every = state.range (0);
         const auto input = digit_input (8);
 
         for (auto _ : state)
@@ -202,12 +204,12 @@ namespace
 
             BackgroundTraining run ([&net, &task] { return train_epoch (net, task); }, long_run_epochs);
 
-            while (! run.finished())
+            for (std::int64_t look = 1; ! run.finished(); ++look)
             {
                 std::this_thread::sleep_for (std::chrono::milliseconds (1));
                 benchmark::DoNotOptimize (run.epochs_done());
 
-                if (with_passes)
+                if (pass_every > 0 && look % pass_every == 0)
                 {
                     const BackgroundTraining::Hold hold (run);
                     benchmark::DoNotOptimize (net.run (input));
@@ -303,7 +305,8 @@ namespace
     const char* const fann_name = "fann_epoch/7-7-10";
     const char* const one_loop_name = "long_run_in_one_loop/7-7-10";
     const char* const own_thread_name = "long_run_on_its_thread/7-7-10";
-    const char* const with_passes_name = "long_run_on_its_thread_with_passes/7-7-10";
+    const char* const quick_drag_name = "long_run_on_its_thread_with_a_quick_drag/7-7-10";
+    const char* const with_passes_name = "long_run_on_its_thread_with_a_pass_a_millisecond/7-7-10";
 
     // The console report with repeated benchmarks shown by their aggregates
     // alone; each repetition's time is kept for the summary.
@@ -386,6 +389,8 @@ int main (int argc, char** argv)
         ->Repetitions (long_run_repetitions)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
     benchmark::RegisterBenchmark (own_thread_name, bench_long_run_on_its_thread, tasks[0])
         ->Arg (0)->Repetitions (long_run_repetitions)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark (quick_drag_name, bench_long_run_on_its_thread, tasks[0])
+        ->Arg (10)->Repetitions (long_run_repetitions)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
     benchmark::RegisterBenchmark (with_passes_name, bench_long_run_on_its_thread, tasks[0])
         ->Arg (1)->Repetitions (long_run_repetitions)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
 
@@ -425,7 +430,7 @@ int main (int argc, char** argv)
     {
         const auto loop = spread_of (one_loop->second);
 
-        for (const auto* name : { own_thread_name, with_passes_name })
+        for (const auto* name : { own_thread_name, quick_drag_name, with_passes_name })
         {
             const auto threaded = reporter.times.find (name);
 
