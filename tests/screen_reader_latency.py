@@ -82,8 +82,9 @@ try:
 
     during = timed_reads()
 
-    ended_at = read_total()
-    check ("the training went on while the reads were timed", True, climbing < ended_at < EPOCHS)
+    # Still climbing afterwards (the run would take an hour): it went on throughout.
+    after = await_value (read_total, lambda t: isinstance (t, int) and t > climbing)
+    check ("the training went on while the reads were timed", True, isinstance (after, int) and climbing < after < EPOCHS)
 
     idle_median, during_median = statistics.median (idle), statistics.median (during)
     idle_90, during_90 = percentile (idle, 0.9), percentile (during, 0.9)

@@ -637,7 +637,11 @@ void MainContentComponent::train_in_background()
     epochs_left = 0;
 
     show_epochs_so_far();
-    progress_timer.startTimer (std::max (1, static_cast<int> (training_pace.show_every.count())));
+    total_shown_at = Clock::now();
+
+    // Looks more often than it shows, so that the result follows the run's end closely.
+    const auto look_every = std::min (training_pace.show_every, std::chrono::milliseconds (50));
+    progress_timer.startTimer (std::max (1, static_cast<int> (look_every.count())));
 }
 
 void MainContentComponent::show_progress()
@@ -654,8 +658,12 @@ void MainContentComponent::show_progress()
         return;
     }
 
-    epochs_so_far = total_after (total_before_run, background_run->epochs_done());
-    show_epochs_so_far();
+    if (const auto now = Clock::now(); now - total_shown_at >= training_pace.show_every)
+    {
+        total_shown_at = now;
+        epochs_so_far = total_after (total_before_run, background_run->epochs_done());
+        show_epochs_so_far();
+    }
 }
 
 void MainContentComponent::end_background_run (const juce::String& how_it_ended)

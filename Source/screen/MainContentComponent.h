@@ -298,6 +298,7 @@ private:
     // (run_network). The total it adds to is the one at its start.
     std::unique_ptr<BackgroundTraining> background_run;
     int total_before_run = 0;
+    Clock::time_point total_shown_at;
     ProgressTimer progress_timer { *this };
 
     // An epoch total after `trained` more epochs, stopping at the largest it can show.
