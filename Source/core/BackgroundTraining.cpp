@@ -26,9 +26,9 @@ void BackgroundTraining::stop()
 void BackgroundTraining::run (int epochs)
 {
     // The run holds the network throughout and lets go only when asked, at the
-    // end of an epoch: an epoch takes a microsecond or two, so a mutex taken
-    // and given back for each would cost more than the waiting it saves, and
-    // would let the run take it straight back from a thread woken to have it.
+    // end of an epoch. A mutex given back after every epoch (a microsecond or
+    // two) would mostly be taken straight back by the run before a thread
+    // woken to have it got there.
     std::unique_lock<std::mutex> lock (network);
 
     for (int epoch_number = 1; epoch_number <= epochs; ++epoch_number)

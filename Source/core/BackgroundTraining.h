@@ -30,7 +30,8 @@ public:
     ~BackgroundTraining();
 
     // What epoch() trains, kept between two epochs while this lives: the run
-    // waits at the end of the epoch under way until it is given back.
+    // waits at the end of the epoch under way until it is given back. One at
+    // a time on a thread, never on the run's own.
     class Hold
     {
     public:

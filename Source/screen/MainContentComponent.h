@@ -270,6 +270,9 @@ private:
     // least one; adds each to the total as it ends.
     void train_epochs_until (Clock::time_point deadline);
 
+    // An epoch total after `trained` more epochs, stopping at the largest it can show.
+    static int total_after (int total, int trained);
+
     // Long runs: the epochs left go on on a thread of their own; the total
     // climbs on the screen until the run ends or is ended, and then the result
     // shows as after a short run.
@@ -301,8 +304,6 @@ private:
     Clock::time_point total_shown_at;
     ProgressTimer progress_timer { *this };
 
-    // An epoch total after `trained` more epochs, stopping at the largest it can show.
-    static int total_after (int total, int trained);
     ScreenKey escape_stops_training { juce::KeyPress (juce::KeyPress::escapeKey),
                                       [this] (juce::Component&) { return stop_training(); } };
 
