@@ -1,9 +1,13 @@
 // How fast the network core trains and answers, and how an epoch of the ten
-// digits compares with FANN doing the same job in the same run.
+// digits compares with FANN doing the same job in the same run; and how fast a
+// long training goes on a thread of its own, as the screen runs it, against the
+// same epochs in one loop.
 //
 // Every benchmark takes the usual Google Benchmark flags. After the runs, one
-// summary line gives the median 7-7-10 epoch of each library and their ratio.
+// summary line gives the median 7-7-10 epoch of each library and their ratio,
+// and one the throughput of the training thread against one loop.
 
+#include "BackgroundTraining.h"
 #include "MLP.h"
 
 #include <benchmark/benchmark.h>
@@ -11,10 +15,13 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -158,6 +165,63 @@ namespace
     }
 
     //==============================================================================
+    // A long training as the screen runs it, against the same epochs in one
+    // loop: each repetition trains a fresh network for `long_run_epochs`.
+    constexpr int long_run_epochs = 200000;
+
+    void bench_long_run_in_one_loop (benchmark::State& state, const Task& task)
+    {
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            auto net = make_network (task);
+            state.ResumeTiming();
+
+            double error = 0.0;
+
+            for (int epoch = 0; epoch < long_run_epochs; ++epoch)
+                error = train_epoch (net, task);
+
+            benchmark::DoNotOptimize (error);
+        }
+    }
+
+    // On a thread of its own, while this thread looks at its progress every
+    // millisecond (the screen looks twice a second); with state.range (0) = n,
+    // it also holds the network for a recognition pass every n-th look, as a
+    // segment dragged all through the run would (n = 10: a hundred moves a
+    // second, a quick drag; n = 1: a thousand).
+    void bench_long_run_on_its_thread (benchmark::State& state, const Task& task)
+    {
+        const auto pass_every = state.range (0);
+        const auto input = digit_input (8);
+
+        for (auto _ : state)
+        {
+            state.PauseTiming();
+            auto net = make_network (task);
+            state.ResumeTiming();
+
+            BackgroundTraining run ([&net, &task] { return train_epoch (net, task); }, long_run_epochs);
+
+            for (std::int64_t look = 1; ! run.finished(); ++look)
+            {
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                benchmark::DoNotOptimize (run.epochs_done());
+
+                if (pass_every > 0 && look % pass_every == 0)
+                {
+                    const BackgroundTraining::Hold hold (run);
+                    benchmark::DoNotOptimize (net.run (input));
+                }
+            }
+
+            run.stop();
+            benchmark::DoNotOptimize (run.last_error());
+        }
+    }
+
+    //==============================================================================
     // FANN on the same job: logistic units (sigmoid at steepness 0.5), plain
     // on-line back-propagation at rate 0.5 with no momentum, linear error.
     struct FannNetwork
@@ -239,6 +303,10 @@ namespace
     //==============================================================================
     const char* const ours_name = "epoch/7-7-10";
     const char* const fann_name = "fann_epoch/7-7-10";
+    const char* const one_loop_name = "long_run_in_one_loop/7-7-10";
+    const char* const own_thread_name = "long_run_on_its_thread/7-7-10";
+    const char* const quick_drag_name = "long_run_on_its_thread_with_a_quick_drag/7-7-10";
+    const char* const with_passes_name = "long_run_on_its_thread_with_a_pass_a_millisecond/7-7-10";
 
     // The console report with repeated benchmarks shown by their aggregates
     // alone; each repetition's time is kept for the summary.
@@ -314,6 +382,18 @@ int main (int argc, char** argv)
     benchmark::RegisterBenchmark ("fann_train_10000_epochs/7-7-10", bench_fann_training_loop)
         ->Unit (benchmark::kMillisecond);
 
+    // The training thread's pair, timed by the clock on the wall: the thread
+    // that waits for the run uses next to no processor time.
+    constexpr int long_run_repetitions = 11;
+    benchmark::RegisterBenchmark (one_loop_name, bench_long_run_in_one_loop, tasks[0])
+        ->Repetitions (long_run_repetitions)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark (own_thread_name, bench_long_run_on_its_thread, tasks[0])
+        ->Arg (0)->Repetitions (long_run_repetitions)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark (quick_drag_name, bench_long_run_on_its_thread, tasks[0])
+        ->Arg (10)->Repetitions (long_run_repetitions)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark (with_passes_name, bench_long_run_on_its_thread, tasks[0])
+        ->Arg (1)->Repetitions (long_run_repetitions)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
+
     // Repetitions of all benchmarks run in shuffled order unless the command line
     // says otherwise, so that a slow spell of the machine falls on both libraries
     // alike rather than on whichever ran at the time.
@@ -342,6 +422,25 @@ int main (int argc, char** argv)
 
         std::printf ("\n7-7-10 epoch, median of %zu | Glimt %.0f ns (%.0f-%.0f) | FANN %.0f ns (%.0f-%.0f) | FANN/Glimt %.2fx\n",
                      ours->second.size(), a.median, a.low, a.high, b.median, b.low, b.high, b.median / a.median);
+    }
+
+    const auto one_loop = reporter.times.find (one_loop_name);
+
+    if (one_loop != reporter.times.end())
+    {
+        const auto loop = spread_of (one_loop->second);
+
+        for (const auto* name : { own_thread_name, quick_drag_name, with_passes_name })
+        {
+            const auto threaded = reporter.times.find (name);
+
+            if (threaded != reporter.times.end())
+            {
+                const auto t = spread_of (threaded->second);
+                std::printf ("%d epochs 7-7-10, median of %zu | one loop %.1f ms | %s %.1f ms | throughput %.1f %% of one loop\n",
+                             long_run_epochs, threaded->second.size(), loop.median, name, t.median, 100.0 * loop.median / t.median);
+            }
+        }
     }
 
     return 0;

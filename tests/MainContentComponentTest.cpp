@@ -345,26 +345,60 @@ TEST_F (Training, ReadsTheEpochCountLikeAtoi)
     }
 }
 
-TEST_F (Training, ALongRunGoesOnThroughTheMessageLoopAndEndsExactlyAsOneRun)
+namespace
 {
-    // Paced so that every run is long: a slice is a few epochs.
-    screen.training_pace = { {}, {}, {} };
-    showDigit (3);
-    const auto errorBefore = screen.error_value.getText();
-
-    // The same epochs replayed on a copy of the network, in one run.
-    auto replay = *screen.ann;
-    double error = 0.0;
-
-    for (int epoch = 0; epoch < 2000; ++epoch)
+    // The screen's network after `epochs` epochs from `start` in one run, and
+    // the mean error of the last, as the label shows it.
+    struct OneRun
     {
-        error = 0.0;
+        MultiLayerPerceptron network;
+        juce::String error = "---";
 
-        for (std::size_t digit = 0; digit < 10; ++digit)
-            error = error + replay.bp (designed_pattern (digit), program_variant().training_targets[digit]);
+        OneRun (const MultiLayerPerceptron& start, int epochs)
+            : network (start)
+        {
+            double sum = 0.0;
+
+            for (int epoch = 0; epoch < epochs; ++epoch)
+            {
+                sum = 0.0;
+
+                for (std::size_t digit = 0; digit < 10; ++digit)
+                    sum = sum + network.bp (designed_pattern (digit), program_variant().training_targets[digit]);
+            }
+
+            if (epochs > 0)
+                error = six_decimals (sum / 10.0);
+        }
+    };
+
+    ::testing::AssertionResult sameWeights (const MultiLayerPerceptron& actual, const MultiLayerPerceptron& expected)
+    {
+        for (std::size_t layer = 1; layer < expected.neurons.size(); ++layer)
+            for (std::size_t n = 0; n < expected.neurons[layer].size(); ++n)
+                if (actual.neurons[layer][n].weights != expected.neurons[layer][n].weights)
+                    return ::testing::AssertionFailure() << "layer " << layer << " neuron " << n << " differs";
+
+        return ::testing::AssertionSuccess();
     }
 
-    screen.epochs_editor.setText ("2000");
+    // Paced so that every run is long: judged after the first few epochs, and
+    // its total shown at every turn of the message loop.
+    const TrainingPace everyRunIsLong { {}, {}, {} };
+
+    // A count no test waits for: the run goes on until it is ended.
+    const juce::String endless = "2000000000";
+}
+
+TEST_F (Training, ALongRunGoesOnBesideTheMessageLoopAndEndsExactlyAsOneRun)
+{
+    screen.training_pace = everyRunIsLong;
+    showDigit (3);
+    const auto errorBefore = screen.error_value.getText();
+    constexpr int epochs = 100000;
+    OneRun replay (*screen.ann, epochs);
+
+    screen.epochs_editor.setText (juce::String (epochs));
     screen.buttonClicked (&screen.train_button);
     ASSERT_TRUE (screen.is_training());
 
@@ -380,31 +414,111 @@ TEST_F (Training, ALongRunGoesOnThroughTheMessageLoopAndEndsExactlyAsOneRun)
 
     EXPECT_TRUE (std::is_sorted (totals.begin(), totals.end()));
     EXPECT_GT (totals.front(), 0);
-    EXPECT_LT (totals.back(), 2000);
+    EXPECT_LT (totals.back(), epochs);
     totals.erase (std::unique (totals.begin(), totals.end()), totals.end());
     EXPECT_GE (totals.size(), 3u) << "the total must climb as the run goes on";
 
-    EXPECT_EQ (screen.epochs_so_far_value.getText(), "2000");
-    EXPECT_EQ (screen.error_value.getText(), six_decimals (error / 10.0));
-    EXPECT_EQ (screen.ann->values.back(), replay.run (designed_pattern (3))) << "the answer of the trained network";
+    EXPECT_EQ (screen.epochs_so_far_value.getText(), juce::String (epochs));
+    EXPECT_EQ (screen.error_value.getText(), replay.error);
+    EXPECT_EQ (screen.ann->values.back(), replay.network.run (designed_pattern (3)))
+        << "the answer of the trained network";
+    EXPECT_TRUE (sameWeights (*screen.ann, replay.network));
 
-    for (std::size_t layer = 1; layer < replay.neurons.size(); ++layer)
-        for (std::size_t n = 0; n < replay.neurons[layer].size(); ++n)
-            EXPECT_EQ (screen.ann->neurons[layer][n].weights, replay.neurons[layer][n].weights)
-                << "layer " << layer << " neuron " << n;
-
-    // A click during a run leaves it to go on alone; "Reset" ends it.
+    // A click during a run leaves it to go on alone.
+    screen.epochs_editor.setText (endless);
     screen.buttonClicked (&screen.train_button);
     ASSERT_TRUE (screen.is_training());
-    const auto trainedBefore = screen.epochs_so_far;
+    screen.epochs_editor.setText ("1");
     screen.buttonClicked (&screen.train_button);
-    EXPECT_EQ (screen.epochs_so_far, trainedBefore);
+    EXPECT_TRUE (screen.is_training());
+    EXPECT_TRUE (screen.stop_training());
+    EXPECT_FALSE (screen.stop_training()) << "nothing left to stop";
+}
 
+TEST_F (Training, SegmentMovesDuringALongRunAreAnsweredAndTheRunEndsExactlyAsOneRun)
+{
+    screen.training_pace = everyRunIsLong;
+    const auto start = *screen.ann;
+    screen.epochs_editor.setText (endless);
+    screen.buttonClicked (&screen.train_button);
+    ASSERT_TRUE (screen.is_training());
+
+    // Every move runs the network on the new segments while the run goes on;
+    // each recognition pass writes the values that a training step works on.
+    for (int move = 0; move < 300; ++move)
+    {
+        showDigit (static_cast<std::size_t> (move % 10));
+        ASSERT_TRUE (screen.is_training()) << "a move waited for the run to end";
+    }
+
+    showDigit (8);
+    const auto answerDuringTheRun = screen.answer();
+    EXPECT_TRUE (screen.stop_training());
+
+    const auto trained = screen.epochs_so_far;
+    EXPECT_GT (trained, 0);
+    EXPECT_EQ (screen.epochs_so_far_value.getText(), juce::String (trained));
+
+    OneRun replay (start, trained);
+    EXPECT_EQ (screen.error_value.getText(), replay.error);
+    EXPECT_TRUE (sameWeights (*screen.ann, replay.network));
+    EXPECT_EQ (screen.ann->values.back(), replay.network.run (designed_pattern (8))) << "the answer after the run";
+    EXPECT_FALSE (answerDuringTheRun.isEmpty());
+}
+
+TEST_F (Training, ResetDuringALongRunEndsItAndStartsAFreshNetwork)
+{
+    screen.training_pace = everyRunIsLong;
+    screen.epochs_editor.setText (endless);
+    screen.buttonClicked (&screen.train_button);
+    ASSERT_TRUE (screen.is_training());
+
+    const auto first = screen.epochs_so_far;
+    while (screen.epochs_so_far <= first)
+        runMessageLoop();
+
+    // The network that "Reset" makes is the one the same seed makes.
+    constexpr unsigned int seed = 99;
+    std::srand (seed);
     screen.buttonClicked (&screen.reset_button);
+    std::srand (seed);
+    const MultiLayerPerceptron fresh (program_variant().layer_sizes, 1.0, 0.5);
+
     EXPECT_FALSE (screen.is_training());
-    runMessageLoop();
+    EXPECT_EQ (screen.epochs_so_far, 0);
     EXPECT_EQ (screen.epochs_so_far_value.getText(), "0");
     EXPECT_EQ (screen.error_value.getText(), "---");
+    EXPECT_TRUE (sameWeights (*screen.ann, fresh));
+
+    // Nothing of the old run trains the new network, or counts.
+    runMessageLoop();
+    EXPECT_TRUE (sameWeights (*screen.ann, fresh));
+    EXPECT_EQ (screen.epochs_so_far_value.getText(), "0");
+
+    train ("1");
+    EXPECT_EQ (screen.epochs_so_far_value.getText(), "1");
+}
+
+TEST_F (Training, AScreenClosedDuringALongRunEndsTheRunFirst)
+{
+    // Under the sanitizers, a run that outlived its screen would train a
+    // network that is gone; without them, the close would hang or crash.
+    for (int round = 0; round < 3; ++round)
+    {
+        auto other = std::make_unique<MainContentComponent>();
+        other->training_pace = everyRunIsLong;
+        other->epochs_editor.setText (endless);
+        other->buttonClicked (&other->train_button);
+        ASSERT_TRUE (other->is_training());
+
+        const auto first = other->epochs_so_far;
+        while (other->epochs_so_far <= first)
+            runMessageLoop();
+
+        const auto closing = std::chrono::steady_clock::now();
+        other.reset();
+        EXPECT_LT (std::chrono::duration_cast<std::chrono::seconds> (std::chrono::steady_clock::now() - closing).count(), 5);
+    }
 }
 
 TEST_F (Training, ARunThatEndsWithinAShortWhileEndsInTheClick)
@@ -417,7 +531,7 @@ TEST_F (Training, ARunThatEndsWithinAShortWhileEndsInTheClick)
         // sanitizer build on a busy machine.
         { {}, "50", false },
         // Judged after a first look: a run expected to end within the short
-        // while trains on in the click, a longer one goes on in slices.
+        // while trains on in the click, a longer one goes on beside it.
         { { milliseconds (0), milliseconds (60000), milliseconds (0) }, "2000", false },
         { { milliseconds (0), milliseconds (0), milliseconds (0) }, "2000", true },
     };
@@ -434,6 +548,58 @@ TEST_F (Training, ARunThatEndsWithinAShortWhileEndsInTheClick)
         EXPECT_EQ (screen.error_value.getText() == "---", c.long_run) << c.epochs;
         screen.stop_training();
     }
+}
+
+TEST (TrainingJudge, ARunIsLongByTheTimeItIsExpectedToTakeInAll)
+{
+    using std::chrono::milliseconds;
+    const TrainingPace designed;
+    struct Case { milliseconds so_far; int trained, asked; bool long_run; };
+
+    const Case cases[] = {
+        // A hundred million epochs at a thousand in the first look: some 83
+        // minutes in all, though the first look took a twentieth of a second.
+        { milliseconds (50), 1000, 100000000, true },
+        // 60,000 of a million in 50 ms: 833 ms in all, within the short while.
+        { milliseconds (50), 60000, 1000000, false },
+        // Exactly the short while is short; a little over it is long.
+        { milliseconds (50), 50000, 1000000, false },
+        { milliseconds (50), 49999, 1000000, true },
+        { milliseconds (500), 1, 2, false },
+        { milliseconds (501), 1, 2, true },
+        // Slow so far, but nearly done: short. Quick so far, but far to go: long.
+        { milliseconds (900), 999, 1000, false },
+        { milliseconds (1), 16, 2147483647, true },
+        // Done in the first look, however long it took.
+        { milliseconds (5000), 10, 10, false },
+        // The first look over before an epoch ended: no pace to go by.
+        { milliseconds (50), 0, 10, true },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (is_long_run (c.so_far, c.trained, c.asked, designed), c.long_run)
+            << c.so_far.count() << " ms for " << c.trained << " of " << c.asked;
+
+    // The short while is the pace's own.
+    TrainingPace patient;
+    patient.short_run = std::chrono::minutes (100);
+    EXPECT_FALSE (is_long_run (milliseconds (50), 1000, 100000000, patient));
+}
+
+TEST_F (Training, ALongRunLeavesTheClickAtOnce)
+{
+    // At the designed pace, a run of hours is judged long after the first look
+    // and goes on beside the window: the click returns long before a short
+    // run's second would be up.
+    showDigit (0);
+    screen.epochs_editor.setText ("100000000");
+    const auto clicked = std::chrono::steady_clock::now();
+    screen.buttonClicked (&screen.train_button);
+    const auto inTheClick = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - clicked);
+
+    EXPECT_TRUE (screen.is_training());
+    EXPECT_LT (inTheClick.count(), screen.training_pace.short_run.count()) << "milliseconds in the click";
+    screen.stop_training();
 }
 
 TEST (EpochCount, SaturatesBeyondThe32BitRange)

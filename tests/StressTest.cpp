@@ -242,6 +242,37 @@ namespace
             return PanelReader<Panel>::misreading (panel(), out);
         }
 
+        // The network after `epochs` more epochs of one run from `start`; the
+        // last epoch's mean error becomes the one expected on the screen.
+        MultiLayerPerceptron replay (MultiLayerPerceptron start, int epochs)
+        {
+            double error = 0.0;
+
+            for (int epoch = 0; epoch < epochs; ++epoch)
+            {
+                error = 0.0;
+
+                for (std::size_t digit = 0; digit < digit_segments.size(); ++digit)
+                    error = error + start.train (digit_segments[digit].data(), program_variant().training_targets[digit].data());
+            }
+
+            if (epochs > 0)
+                expectedError = six_decimals (error / 10.0);
+
+            epochsTrained += epochs;
+            return start;
+        }
+
+        static std::string weightsDiffer (const MultiLayerPerceptron& actual, const MultiLayerPerceptron& expected)
+        {
+            for (std::size_t layer = 1; layer < expected.neurons.size(); ++layer)
+                for (std::size_t n = 0; n < expected.neurons[layer].size(); ++n)
+                    if (actual.neurons[layer][n].weights != expected.neurons[layer][n].weights)
+                        return "layer " + std::to_string (layer) + " neuron " + std::to_string (n) + " differs from one run";
+
+            return {};
+        }
+
         std::vector<double> segmentsSet = std::vector<double> (segment_count, 0.0);
         juce::String expectedError = "---";
         std::int64_t epochsTrained = 0;
@@ -337,14 +368,16 @@ TEST_F (RandomEvents, NeverShowAnythingButTheTruth)
 TEST_F (LongTraining, AMillionEpochsLeaveEveryWeightFiniteAndTheLabelsWellFormed)
 {
     deliverMessages();
+    const auto start = *screen.ann;
     train ("1000000");
     deliverMessages();
-    epochsTrained = 1000000;
+
+    // Trained beside the message loop, exactly as in one run.
+    EXPECT_EQ (weightsDiffer (*screen.ann, replay (start, 1000000)), "");
 
     const auto error = screen.error_value.getText();
     ASSERT_TRUE (isSixDecimals (error)) << error;
     EXPECT_LE (error.getDoubleValue(), 1.0);
-    expectedError = error;
 
     // Every training input, and the extremes in between, read back from the panel.
     for (std::size_t digit = 0; digit <= digit_segments.size(); ++digit)
@@ -357,5 +390,56 @@ TEST_F (LongTraining, AMillionEpochsLeaveEveryWeightFiniteAndTheLabelsWellFormed
 
         deliverMessages();
         EXPECT_EQ (problem(), "") << "digit " << digit;
+    }
+}
+
+// A learner drags the segments about while long runs go on, and stops one or
+// starts again midway: each run trains the network exactly as one run of the
+// epochs it got to, and the screen tells the truth throughout.
+TEST_F (LongTraining, SegmentMovesStopAndResetDuringLongRunsKeepEachRunExactlyAsOneRun)
+{
+    std::mt19937 random (20261218);
+    deliverMessages();
+
+    for (int round = 0; round < 4; ++round)
+    {
+        const auto start = *screen.ann;
+        const auto totalBefore = screen.epochs_so_far;
+        screen.epochs_editor.setText ("100000000");
+        screen.train_button.triggerClick();
+        deliverMessages(); // the click arrives through the message loop
+        ASSERT_TRUE (screen.is_training()) << "round " << round;
+
+        for (int move = 0; move < 2000; ++move)
+        {
+            const auto segment = static_cast<std::size_t> (random() % segment_count);
+            const auto value = std::uniform_real_distribution<double> (0.0, 1.0) (random);
+            screen.segment_sliders[segment].setValue (value, juce::sendNotificationSync);
+            segmentsSet[segment] = value;
+
+            if (move % 100 == 0)
+                deliverMessages();
+        }
+
+        ASSERT_TRUE (screen.is_training()) << "round " << round;
+
+        if (round % 2 == 0)
+        {
+            EXPECT_TRUE (screen.stop_training());
+            const auto trained = screen.epochs_so_far - totalBefore;
+            EXPECT_GT (trained, 0);
+            EXPECT_EQ (weightsDiffer (*screen.ann, replay (start, trained)), "") << "round " << round;
+        }
+        else
+        {
+            screen.reset_button.triggerClick();
+            deliverMessages();
+            EXPECT_FALSE (screen.is_training());
+            expectedError = "---";
+            epochsTrained = 0;
+        }
+
+        deliverMessages();
+        EXPECT_EQ (problem(), "") << "round " << round;
     }
 }

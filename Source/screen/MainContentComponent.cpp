@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <limits>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -371,7 +372,11 @@ MainContentComponent::MainContentComponent (const VariantProfile& variant)
     run_ann();
 }
 
-MainContentComponent::~MainContentComponent() = default;
+MainContentComponent::~MainContentComponent()
+{
+    // A long run trains the network: it ends before anything it uses goes.
+    background_run.reset();
+}
 
 void MainContentComponent::make_network()
 {
@@ -515,7 +520,7 @@ void MainContentComponent::run_ann()
     for (auto& slider : segment_sliders)
         input.push_back (slider.getValue());
 
-    const auto out = ann->run (std::move (input));
+    const auto out = run_network (std::move (input));
     output_panel->show_outputs (out);
 
     // The answer is the segments' description: screen readers say it after a
@@ -527,6 +532,32 @@ void MainContentComponent::run_ann()
         for (auto& slider : segment_sliders)
             slider.setDescription (answer_words);
     }
+}
+
+std::vector<double> MainContentComponent::run_network (std::vector<double> input)
+{
+    std::optional<BackgroundTraining::Hold> hold;
+
+    if (background_run != nullptr)
+        hold.emplace (*background_run);
+
+    return ann->run (std::move (input));
+}
+
+bool is_long_run (std::chrono::nanoseconds so_far, int trained, int asked, const TrainingPace& pace)
+{
+    if (trained >= asked)
+        return false;
+
+    // Without an epoch to go by, the run is taken as long: the window never waits on a guess.
+    if (trained <= 0)
+        return true;
+
+    // The whole run at this pace, so_far * asked / trained, against short_run,
+    // multiplied out so that a run of exactly short_run is short.
+    const auto expected = static_cast<double> (so_far.count()) * asked;
+    const auto allowed = static_cast<double> (std::chrono::nanoseconds (pace.short_run).count()) * trained;
+    return expected > allowed;
 }
 
 void MainContentComponent::train_ann()
@@ -551,22 +582,14 @@ void MainContentComponent::train_ann()
     const auto started = Clock::now();
     train_epochs_until (started + training_pace.first_look);
 
-    if (is_training())
-    {
-        // Judged by the pace so far: a run that will end within a short while
-        // ends here, in the click, as a short one always did.
-        const auto so_far = Clock::now() - started;
-        const auto trained = epochs - epochs_left;
-        const auto expected = so_far + so_far * (static_cast<double> (epochs_left) / trained);
+    // Judged by the pace so far: a run that will end within a short while
+    // ends here, in the click, as a short one always did.
+    if (epochs_left > 0 && ! is_long_run (Clock::now() - started, epochs - epochs_left, epochs, training_pace))
+        train_epochs_until (started + 2 * training_pace.short_run);
 
-        if (expected <= training_pace.short_run)
-            train_epochs_until (started + 2 * training_pace.short_run);
-    }
-
-    if (is_training())
+    if (epochs_left > 0)
     {
-        show_epochs_so_far();
-        slice_timer.startTimer (1);
+        train_in_background();
         tell (train_button, "Training " + juce::String (epochs) + " epochs, Escape stops.");
         return;
     }
@@ -574,35 +597,89 @@ void MainContentComponent::train_ann()
     show_training_result();
 }
 
+double MainContentComponent::train_epoch()
+{
+    double error = 0.0;
+
+    for (std::size_t digit = 0; digit < digit_segments.size(); ++digit)
+        error = error + ann->train (digit_segments[digit].data(), profile.training_targets[digit].data());
+
+    return error;
+}
+
 void MainContentComponent::train_epochs_until (Clock::time_point deadline)
 {
     // The clock is read every few epochs only: an epoch takes a microsecond or two.
     for (int epoch = 1; epochs_left > 0; ++epoch)
     {
-        last_epoch_error = 0.0;
-
-        for (std::size_t digit = 0; digit < digit_segments.size(); ++digit)
-            last_epoch_error = last_epoch_error + ann->train (digit_segments[digit].data(), profile.training_targets[digit].data());
-
+        last_epoch_error = train_epoch();
         --epochs_left;
-
-        // The total stops at the largest count it can show.
-        if (epochs_so_far < std::numeric_limits<int>::max())
-            ++epochs_so_far;
+        epochs_so_far = total_after (epochs_so_far, 1);
 
         if (epoch % 16 == 0 && Clock::now() >= deadline)
             break;
     }
 }
 
-void MainContentComponent::train_slice()
+int MainContentComponent::total_after (int total, int trained)
 {
-    train_epochs_until (Clock::now() + training_pace.slice);
+    // The total stops at the largest count it can show.
+    const auto sum = std::int64_t { total } + trained;
+    return static_cast<int> (std::min<std::int64_t> (sum, std::numeric_limits<int>::max()));
+}
 
-    if (is_training())
+void MainContentComponent::train_in_background()
+{
+    // The network is the run's from here on; the message thread, which only
+    // shows it and answers, keeps away from it but for its recognition pass.
+    total_before_run = epochs_so_far;
+    background_run = std::make_unique<BackgroundTraining> ([this] { return train_epoch(); }, epochs_left);
+    epochs_left = 0;
+
+    show_epochs_so_far();
+    total_shown_at = Clock::now();
+
+    // Looks more often than it shows, so that the result follows the run's end closely.
+    const auto look_every = std::min (training_pace.show_every, std::chrono::milliseconds (50));
+    progress_timer.startTimer (std::max (1, static_cast<int> (look_every.count())));
+}
+
+void MainContentComponent::show_progress()
+{
+    if (background_run == nullptr)
+    {
+        progress_timer.stopTimer();
+        return;
+    }
+
+    if (background_run->finished())
+    {
+        end_background_run ({});
+        return;
+    }
+
+    if (const auto now = Clock::now(); now - total_shown_at >= training_pace.show_every)
+    {
+        total_shown_at = now;
+        epochs_so_far = total_after (total_before_run, background_run->epochs_done());
         show_epochs_so_far();
-    else
-        show_training_result();
+    }
+}
+
+void MainContentComponent::end_background_run (const juce::String& how_it_ended)
+{
+    progress_timer.stopTimer();
+    background_run->stop();
+
+    // Once stopped, the run's count and error are those of its last epoch.
+    const auto trained = background_run->epochs_done();
+
+    if (trained > 0)
+        last_epoch_error = background_run->last_error();
+
+    epochs_so_far = total_after (total_before_run, trained);
+    background_run.reset();
+    show_training_result (how_it_ended);
 }
 
 bool MainContentComponent::press_if_button (juce::Component& control)
@@ -621,14 +698,12 @@ bool MainContentComponent::stop_training()
     if (! is_training())
         return false;
 
-    epochs_left = 0;
-    show_training_result ("Stopped. ");
+    end_background_run ("Stopped. ");
     return true;
 }
 
 void MainContentComponent::show_training_result (const juce::String& how_it_ended)
 {
-    slice_timer.stopTimer();
     error_value.setText (six_decimals (last_epoch_error / 10.0), label_notification);
     show_epochs_so_far();
     run_ann();
@@ -651,9 +726,9 @@ void MainContentComponent::tell (juce::Button& pressed, const juce::String& news
 
 void MainContentComponent::reset_ann()
 {
-    // A run under way ends with the network it trains.
-    epochs_left = 0;
-    slice_timer.stopTimer();
+    // A run under way ends with the network it trains, before it goes.
+    progress_timer.stopTimer();
+    background_run.reset();
 
     ann.reset();
     make_network();

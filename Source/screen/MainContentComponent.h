@@ -4,6 +4,7 @@
 
 #pragma once
 
+#include "BackgroundTraining.h"
 #include "MLP.h"
 #include "VariantProfile.h"
 
@@ -102,17 +103,26 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScreenKey)
 };
 
-// How "Train some more" shares the message thread with the window. A run that
-// ends within `short_run` trains inside the click, as one, and the window waits
-// for it; a longer one trains a slice at a time, and between slices the window,
-// its close button and screen readers answer, "Epochs so far" climbs and Escape
-// stops the run. Either way the network learns exactly as in one run.
+// How "Train some more" shares the program with the window. A run that ends
+// within `short_run` trains inside the click, as one, and the window waits for
+// it; a longer one goes on on a thread of its own (BackgroundTraining), while
+// the window, its close button and screen readers answer as when idle, "Epochs
+// so far" climbs and Escape stops the run. Either way the network learns
+// exactly as in one run.
 struct TrainingPace
 {
-    std::chrono::milliseconds first_look { 50 };    // trained before the run's length is judged
+    std::chrono::milliseconds first_look { 50 };    // trained in the click before the run's length is judged
     std::chrono::milliseconds short_run { 1000 };
-    std::chrono::milliseconds slice { 40 };
+    // How often a long run's total is shown as it climbs. Each change is news
+    // on the accessibility bus that a screen reader works through: ten a second
+    // kept Orca on a busy machine behind, Escape's result said 7 s late.
+    std::chrono::milliseconds show_every { 500 };
 };
+
+// Whether a run that has trained `trained` of the `asked` epochs in `so_far` is
+// expected, at that pace, to take longer than `pace.short_run` in all: judged
+// by the whole run's length, not by the time it has taken so far.
+bool is_long_run (std::chrono::nanoseconds so_far, int trained, int asked, const TrainingPace& pace);
 
 // A text button whose text stays on one line, at the height that the
 // look-and-feel gives every button's text. JUCE wraps a text that does not fit
@@ -194,7 +204,7 @@ public:
     void train_ann();
 
     // Whether a long training run is under way.
-    bool is_training() const    { return epochs_left > 0; }
+    bool is_training() const    { return background_run != nullptr; }
 
     // Ends a long run where it stands and shows its result, as if the epochs
     // trained so far had been asked for; whether a run was under way.
@@ -238,11 +248,11 @@ public:
 private:
     using Clock = std::chrono::steady_clock;
 
-    // Calls the screen back for each slice of a long training run.
-    struct SliceTimer : juce::Timer
+    // Calls the screen back to show a long run's progress, and its end.
+    struct ProgressTimer : juce::Timer
     {
-        explicit SliceTimer (MainContentComponent& s) : screen (s) {}
-        void timerCallback() override   { screen.train_slice(); }
+        explicit ProgressTimer (MainContentComponent& s) : screen (s) {}
+        void timerCallback() override   { screen.show_progress(); }
         MainContentComponent& screen;
     };
 
@@ -250,10 +260,25 @@ private:
     void show_epochs_so_far();
     void set_reading_order();
 
+    // The network's answer, taken between two epochs of a long run under way.
+    std::vector<double> run_network (std::vector<double> input);
+
+    // One epoch of the ten digits on the network; the sum of their errors.
+    double train_epoch();
+
     // Trains the epochs left until the deadline has passed or none is left, at
     // least one; adds each to the total as it ends.
     void train_epochs_until (Clock::time_point deadline);
-    void train_slice();
+
+    // An epoch total after `trained` more epochs, stopping at the largest it can show.
+    static int total_after (int total, int trained);
+
+    // Long runs: the epochs left go on on a thread of their own; the total
+    // climbs on the screen until the run ends or is ended, and then the result
+    // shows as after a short run.
+    void train_in_background();
+    void show_progress();
+    void end_background_run (const juce::String& how_it_ended);
     void show_training_result (const juce::String& how_it_ended = {});
 
     // Tells screen readers what a button brought about: it becomes the button's
@@ -266,11 +291,19 @@ private:
 
     juce::String answer_words;
 
-    // Of the run under way: epochs still to train, and the sum of the errors
-    // of the last epoch trained.
+    // Of the run under way: epochs still to train in the click, and the sum of
+    // the errors of the last epoch trained.
     int epochs_left = 0;
     double last_epoch_error = 0.0;
-    SliceTimer slice_timer { *this };
+
+    // A long run on its own thread, which holds the network while it lives: the
+    // message thread uses the network meanwhile only through a hold
+    // (run_network). The total it adds to is the one at its start.
+    std::unique_ptr<BackgroundTraining> background_run;
+    int total_before_run = 0;
+    Clock::time_point total_shown_at;
+    ProgressTimer progress_timer { *this };
+
     ScreenKey escape_stops_training { juce::KeyPress (juce::KeyPress::escapeKey),
                                       [this] (juce::Component&) { return stop_training(); } };
 
