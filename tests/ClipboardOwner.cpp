@@ -1,0 +1,103 @@
+// Holds the desktop's clipboard with exactly the bytes it is given, as any
+// program that copies text may: offered as UTF8_STRING, STRING and TEXT,
+// whether or not they are what those names promise. Says "owned" on standard
+// output once it holds the clipboard and then the target of each request it
+// answers, one a line; runs until it is killed or another takes the clipboard.
+//
+// Usage: clipboard_owner HEX_BYTES
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+int main (int argc, char** argv)
+{
+    std::string bytes;
+    const auto* hex = argc == 2 ? argv[1] : "";
+    const auto length = std::strlen (hex);
+
+    for (size_t i = 0; i + 1 < length; i += 2)
+        bytes += static_cast<char> (std::stoi (std::string (hex + i, 2), nullptr, 16));
+
+    if (argc != 2 || length % 2 != 0)
+    {
+        std::fprintf (stderr, "usage: clipboard_owner HEX_BYTES\n");
+        return 2;
+    }
+
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+    {
+        std::fprintf (stderr, "clipboard_owner: cannot open the display\n");
+        return 1;
+    }
+
+    const auto clipboard = XInternAtom (display, "CLIPBOARD", False);
+    const auto targets = XInternAtom (display, "TARGETS", False);
+    const Atom texts[] = { XInternAtom (display, "UTF8_STRING", False), XA_STRING, XInternAtom (display, "TEXT", False) };
+
+    const auto window = XCreateWindow (display, DefaultRootWindow (display), 0, 0, 1, 1, 0, 0, InputOnly,
+                                       CopyFromParent, 0, nullptr);
+    XSetSelectionOwner (display, clipboard, window, CurrentTime);
+
+    if (XGetSelectionOwner (display, clipboard) != window)
+    {
+        std::fprintf (stderr, "clipboard_owner: could not take the clipboard\n");
+        return 1;
+    }
+
+    std::printf ("owned\n");
+    std::fflush (stdout);
+
+    for (;;)
+    {
+        XEvent event;
+        XNextEvent (display, &event);
+
+        if (event.type == SelectionClear)
+            return 0;
+
+        if (event.type != SelectionRequest)
+            continue;
+
+        const auto& request = event.xselectionrequest;
+        XSelectionEvent answer {};
+        answer.type = SelectionNotify;
+        answer.display = display;
+        answer.requestor = request.requestor;
+        answer.selection = request.selection;
+        answer.target = request.target;
+        answer.time = request.time;
+        // Obsolete requestors name no property: the target is its name.
+        answer.property = request.property != None ? request.property : request.target;
+
+        if (request.target == targets)
+        {
+            Atom offered[] = { targets, texts[0], texts[1], texts[2] };
+            XChangeProperty (display, request.requestor, answer.property, XA_ATOM, 32, PropModeReplace,
+                             reinterpret_cast<unsigned char*> (offered), 4);
+        }
+        else if (request.target == texts[0] || request.target == texts[1] || request.target == texts[2])
+        {
+            XChangeProperty (display, request.requestor, answer.property,
+                             request.target == texts[2] ? texts[0] : request.target, 8, PropModeReplace,
+                             reinterpret_cast<const unsigned char*> (bytes.data()), static_cast<int> (bytes.size()));
+        }
+        else
+        {
+            answer.property = None;
+        }
+
+        XSendEvent (display, request.requestor, False, NoEventMask, reinterpret_cast<XEvent*> (&answer));
+        XFlush (display);
+
+        auto* name = XGetAtomName (display, request.target);
+        std::printf ("%s\n", name != nullptr ? name : "?");
+        std::fflush (stdout);
+        XFree (name);
+    }
+}
