@@ -1,10 +1,11 @@
 // Holds the desktop's clipboard with exactly the bytes it is given, as any
 // program that copies text may: offered as UTF8_STRING, STRING and TEXT,
-// whether or not they are what those names promise. Says "owned" on standard
+// whether or not they are what those names promise, or with --string only as
+// STRING (Latin-1), as old X programs offer text. Says "owned" on standard
 // output once it holds the clipboard and then the target of each request it
 // answers, one a line; runs until it is killed or another takes the clipboard.
 //
-// Usage: clipboard_owner HEX_BYTES
+// Usage: clipboard_owner [--string] HEX_BYTES
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -15,18 +16,19 @@
 
 int main (int argc, char** argv)
 {
-    std::string bytes;
-    const auto* hex = argc == 2 ? argv[1] : "";
+    const auto stringOnly = argc == 3 && std::strcmp (argv[1], "--string") == 0;
+    const auto* hex = argc == 2 || stringOnly ? argv[argc - 1] : "";
     const auto length = std::strlen (hex);
+    std::string bytes;
 
-    for (size_t i = 0; i + 1 < length; i += 2)
-        bytes += static_cast<char> (std::stoi (std::string (hex + i, 2), nullptr, 16));
-
-    if (argc != 2 || length % 2 != 0)
+    if ((argc != 2 && ! stringOnly) || length % 2 != 0 || std::strspn (hex, "0123456789abcdefABCDEF") != length)
     {
-        std::fprintf (stderr, "usage: clipboard_owner HEX_BYTES\n");
+        std::fprintf (stderr, "usage: clipboard_owner [--string] HEX_BYTES\n");
         return 2;
     }
+
+    for (size_t i = 0; i < length; i += 2)
+        bytes += static_cast<char> (std::stoi (std::string (hex + i, 2), nullptr, 16));
 
     auto* display = XOpenDisplay (nullptr);
 
@@ -38,7 +40,8 @@ int main (int argc, char** argv)
 
     const auto clipboard = XInternAtom (display, "CLIPBOARD", False);
     const auto targets = XInternAtom (display, "TARGETS", False);
-    const Atom texts[] = { XInternAtom (display, "UTF8_STRING", False), XA_STRING, XInternAtom (display, "TEXT", False) };
+    const auto utf8String = XInternAtom (display, "UTF8_STRING", False);
+    const auto text = XInternAtom (display, "TEXT", False);
 
     const auto window = XCreateWindow (display, DefaultRootWindow (display), 0, 0, 1, 1, 0, 0, InputOnly,
                                        CopyFromParent, 0, nullptr);
@@ -75,16 +78,21 @@ int main (int argc, char** argv)
         // Obsolete requestors name no property: the target is its name.
         answer.property = request.property != None ? request.property : request.target;
 
+        const auto offered = [&] (Atom target)
+        {
+            return target == XA_STRING || (! stringOnly && (target == utf8String || target == text));
+        };
+
         if (request.target == targets)
         {
-            Atom offered[] = { targets, texts[0], texts[1], texts[2] };
+            Atom offers[] = { targets, XA_STRING, utf8String, text };
             XChangeProperty (display, request.requestor, answer.property, XA_ATOM, 32, PropModeReplace,
-                             reinterpret_cast<unsigned char*> (offered), 4);
+                             reinterpret_cast<unsigned char*> (offers), stringOnly ? 2 : 4);
         }
-        else if (request.target == texts[0] || request.target == texts[1] || request.target == texts[2])
+        else if (offered (request.target))
         {
             XChangeProperty (display, request.requestor, answer.property,
-                             request.target == texts[2] ? texts[0] : request.target, 8, PropModeReplace,
+                             request.target == text ? utf8String : request.target, 8, PropModeReplace,
                              reinterpret_cast<const unsigned char*> (bytes.data()), static_cast<int> (bytes.size()));
         }
         else

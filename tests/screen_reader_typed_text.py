@@ -89,14 +89,16 @@ try:
 
     # Clipboard text that is not valid UTF-8, offered as UTF8_STRING: the
     # editor holds it, and reads it back, with U+FFFD for each invalid sequence.
-    pastes = [("an encoded surrogate U+D800", "eda080", "\ufffd"),
-              ("an encoded surrogate U+DFFF", "edbfbf", "\ufffd"),
-              ("U+110000, past Unicode's end", "f4908080", "\ufffd"),
-              ("a five-byte sequence", "f888808080", "\ufffd"),
-              ("a lone Latin-1 pound sign", "a3", "\ufffd"),
-              ("digits around a surrogate", "31eda08032", "1\ufffd2")]
-    for what, hex_bytes, expected in pastes:
-        owner = subprocess.Popen ([clipboard_owner, hex_bytes], stdout=subprocess.PIPE, text=True)
+    # Text offered only as STRING is Latin-1.
+    pastes = [("an encoded surrogate U+D800", [], "eda080", "\ufffd"),
+              ("an encoded surrogate U+DFFF", [], "edbfbf", "\ufffd"),
+              ("U+110000, past Unicode's end", [], "f4908080", "\ufffd"),
+              ("a five-byte sequence", [], "f888808080", "\ufffd"),
+              ("a lone Latin-1 pound sign", [], "a3", "\ufffd"),
+              ("digits around a surrogate", [], "31eda08032", "1\ufffd2"),
+              ("a pound sign and a degree as STRING", ["--string"], "a331b0", "£1°")]
+    for what, options, hex_bytes, expected in pastes:
+        owner = subprocess.Popen ([clipboard_owner] + options + [hex_bytes], stdout=subprocess.PIPE, text=True)
         try:
             check ("the clipboard holds %s" % what, "owned", owner.stdout.readline().strip())
             set_editor ("")
