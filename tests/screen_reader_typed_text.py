@@ -2,9 +2,10 @@
 # Text that reaches a program from X and goes on to the accessibility bus,
 # where libdbus ends the program on any string that is not valid UTF-8. On a
 # desktop in the C locale, where Xlib gives £ § ° ² µ ¬ ´ ¡ ¿ º as one Latin-1
-# byte each: typed into the epochs editor they are those characters (not
-# "#0'5"), with no screen reader and while one listens for keys, and the
-# listener hears each key's text as the character. Clipboard text that is not
+# byte each, and Cyrillic, Greek and the euro sign as none: typed into the
+# epochs editor they are those characters (not "#0'5", not nothing), with no
+# screen reader and while one listens for keys, and the listener hears each
+# key's text as the character. Clipboard text that is not
 # valid UTF-8, pasted into the editor: the program lives on and reads it back
 # as valid UTF-8, each invalid sequence as U+FFFD. Runs inside a11y_session.sh.
 #
@@ -19,7 +20,10 @@ binary, title, close_request, clipboard_owner = sys.argv[1:5]
 
 EDITABLE = "org.a11y.atspi.EditableText"
 KEYS = [("sterling", "£"), ("section", "§"), ("degree", "°"), ("twosuperior", "²"), ("mu", "µ"),
-        ("notsign", "¬"), ("acute", "´"), ("exclamdown", "¡"), ("questiondown", "¿"), ("masculine", "º")]
+        ("notsign", "¬"), ("acute", "´"), ("exclamdown", "¡"), ("questiondown", "¿"), ("masculine", "º"),
+        # Keysyms outside Latin-1 that Xlib has no Latin-1 byte for: typed
+        # only where it looks keys up in UTF-8.
+        ("Cyrillic_a", "а"), ("Greek_omega", "ω"), ("EuroSign", "€")]
 TYPED = "".join (character for _, character in KEYS)
 
 # The keys on keycodes of their own, which the session's keyboard leaves

@@ -65,8 +65,10 @@ namespace glimt_atspi
     // key_text gives it, and the clipboard's (valid_utf8, or Latin-1 where it
     // comes as STRING). JUCE reads what XLookupString writes as UTF-8, so that
     // a Latin-1 byte became an ASCII character (£ ° § µ typed "#0'5"), and
-    // keeps the clipboard's bytes whatever they are. For the program's life;
-    // the desktop calls it once its window is up.
+    // keeps the clipboard's bytes whatever they are. Has Xlib look keys up in
+    // UTF-8 too, so that keysyms outside Latin-1 and Unicode's (a Cyrillic
+    // layout's) type their characters whatever the locale. For the program's
+    // life; the desktop calls it once its window is up, before any key.
     void read_x_text_as_utf8();
 
     // Screen readers hear of every key from the application, as GTK and Qt tell

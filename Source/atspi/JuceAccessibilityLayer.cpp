@@ -13,6 +13,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -236,6 +237,37 @@ namespace juce
             return length;
         }
 
+        // Xlib writes XLookupString's text in the charset of the locale of its
+        // first lookup, for as long as the display is open: a first lookup in
+        // a UTF-8 locale has it write UTF-8 for every keysym it knows (the
+        // Cyrillic and Greek layouts' keysyms, the euro sign), whatever locale
+        // the program and the desktop are in. Otherwise the first key decides,
+        // in the program's C locale where a screen reader listens for keys.
+        void firstLookUpInUtf8()
+        {
+            auto* windowSystem = XWindowSystem::getInstanceWithoutCreating();
+            auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+
+            if (display == nullptr || xlibLookupString == nullptr)
+                return;
+
+            XWindowSystemUtilities::ScopedXLock xLock;
+            XKeyEvent key {};
+            key.type = KeyPressEventType;
+            key.display = display;
+            key.keycode = X11Symbols::getInstance()->xKeysymToKeycode (display, XK_space);
+
+            const std::string locale = ::setlocale (LC_CTYPE, nullptr);
+
+            if (key.keycode == 0 || ::setlocale (LC_CTYPE, "C.UTF-8") == nullptr)
+                return;
+
+            char text[8] = {};
+            KeySym keysym = NoSymbol;
+            xlibLookupString (&key, text, static_cast<int> (sizeof (text)), &keysym, nullptr);
+            ::setlocale (LC_CTYPE, locale.c_str());
+        }
+
         // Xlib's own XGetWindowProperty, once readTextProperty has its place.
         X11Symbols::XGetWindowProperty xlibGetWindowProperty = nullptr;
 
@@ -382,6 +414,7 @@ void glimt_atspi::read_x_text_as_utf8()
     {
         juce::xlibLookupString = x11->xLookupString;
         x11->xLookupString = juce::lookUpTypedText;
+        juce::firstLookUpInUtf8();
     }
 
     if (x11->xGetWindowProperty != juce::readTextProperty)
