@@ -228,6 +228,7 @@ namespace juce
             while (length > 0 && length < static_cast<int> (text.size()) && (text[static_cast<size_t> (length)] & 0xc0) == 0x80)
                 --length;
 
+            // JUCE's table declares the buffer const; XLookupString writes into it.
             auto* out = const_cast<char*> (buffer);
             std::copy (text.begin(), text.begin() + length, out);
 

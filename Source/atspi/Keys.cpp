@@ -47,11 +47,11 @@ namespace
 
 std::string key_text (std::uint32_t keysym, const std::string& looked_up)
 {
-    const auto control = looked_up.size() == 1 && (static_cast<unsigned char> (looked_up[0]) < 0x20 || looked_up[0] == 0x7f);
-    std::uint32_t character = 0;
-
-    if (control)
+    // A control character: Return's, Tab's, or one that Ctrl makes of a letter.
+    if (looked_up.size() == 1 && (static_cast<unsigned char> (looked_up[0]) < 0x20 || looked_up[0] == 0x7f))
         return looked_up;
+
+    std::uint32_t character = 0;
 
     if ((keysym >= 0x20 && keysym <= 0x7e) || (keysym >= 0xa0 && keysym <= 0xff))
         character = keysym;
