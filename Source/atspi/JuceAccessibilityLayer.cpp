@@ -12,7 +12,12 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <string>
 #include <vector>
 
 namespace juce
@@ -191,6 +196,126 @@ namespace juce
             MessageManager::callAsync (releaseAnsweredKeys);
         }
 
+        // Xlib's own XLookupString, once lookUpTypedText has its place in
+        // JUCE's table (read_x_text_as_utf8).
+        X11Symbols::XLookupString xlibLookupString = nullptr;
+
+        int lookUpTypedText (XKeyEvent*, const char*, int, KeySym*, XComposeStatus*);
+
+        // What the key types, as key_text says, and its keysym.
+        std::string typedText (XKeyEvent* key, KeySym* keysym, XComposeStatus* status)
+        {
+            auto* x11 = X11Symbols::getInstance();
+            auto* lookUp = x11->xLookupString == lookUpTypedText ? xlibLookupString : x11->xLookupString;
+            char lookedUp[64] = {};
+            KeySym found = NoSymbol;
+            const auto length = lookUp (key, lookedUp, static_cast<int> (sizeof (lookedUp)), &found, status);
+
+            if (keysym != nullptr)
+                *keysym = found;
+
+            return glimt_atspi::key_text (static_cast<std::uint32_t> (found),
+                                          std::string (lookedUp, static_cast<size_t> (jlimit (0, static_cast<int> (sizeof (lookedUp)), length))));
+        }
+
+        // In XLookupString's place for JUCE: writes the key's text as UTF-8,
+        // whole characters only, and a NUL after it where there is room.
+        int lookUpTypedText (XKeyEvent* key, const char* buffer, int size, KeySym* keysym, XComposeStatus* status)
+        {
+            const auto text = typedText (key, keysym, status);
+            auto length = jmin (static_cast<int> (text.size()), jmax (0, size));
+
+            while (length > 0 && length < static_cast<int> (text.size()) && (text[static_cast<size_t> (length)] & 0xc0) == 0x80)
+                --length;
+
+            // JUCE's table declares the buffer const; XLookupString writes into it.
+            auto* out = const_cast<char*> (buffer);
+            std::copy (text.begin(), text.begin() + length, out);
+
+            if (length < size)
+                out[length] = 0;
+
+            return length;
+        }
+
+        // Xlib writes XLookupString's text in the charset of the locale of its
+        // first lookup, for as long as the display is open: a first lookup in
+        // a UTF-8 locale has it write UTF-8 for every keysym it knows (the
+        // Cyrillic and Greek layouts' keysyms, the euro sign), whatever locale
+        // the program and the desktop are in. Otherwise the first key decides,
+        // in the program's C locale where a screen reader listens for keys.
+        void firstLookUpInUtf8()
+        {
+            auto* windowSystem = XWindowSystem::getInstanceWithoutCreating();
+            auto* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+
+            if (display == nullptr || xlibLookupString == nullptr)
+                return;
+
+            XWindowSystemUtilities::ScopedXLock xLock;
+            XKeyEvent key {};
+            key.type = KeyPressEventType;
+            key.display = display;
+            key.keycode = X11Symbols::getInstance()->xKeysymToKeycode (display, XK_space);
+
+            const std::string locale = ::setlocale (LC_CTYPE, nullptr);
+
+            if (key.keycode == 0 || ::setlocale (LC_CTYPE, "C.UTF-8") == nullptr)
+                return;
+
+            char text[8] = {};
+            KeySym keysym = NoSymbol;
+            xlibLookupString (&key, text, static_cast<int> (sizeof (text)), &keysym, nullptr);
+            ::setlocale (LC_CTYPE, locale.c_str());
+        }
+
+        // Xlib's own XGetWindowProperty, once readTextProperty has its place.
+        X11Symbols::XGetWindowProperty xlibGetWindowProperty = nullptr;
+
+        // In XGetWindowProperty's place for JUCE, which takes a UTF8_STRING
+        // property as UTF-8 whatever it holds and a STRING property (Latin-1) as
+        // ASCII: a text property of either type is given as valid UTF-8, of
+        // type UTF8_STRING. The clipboard's text comes to JUCE this way.
+        int readTextProperty (::Display* display, ::Window window, Atom property, long offset, long length, Bool shouldDelete,
+                              Atom requestedType, Atom* actualType, int* actualFormat, unsigned long* numItems,
+                              unsigned long* bytesLeft, unsigned char** data)
+        {
+            const auto result = xlibGetWindowProperty (display, window, property, offset, length, shouldDelete, requestedType,
+                                                       actualType, actualFormat, numItems, bytesLeft, data);
+            auto* windowSystem = XWindowSystem::getInstanceWithoutCreating();
+
+            if (result != Success || *data == nullptr || *actualFormat != 8 || windowSystem == nullptr)
+                return result;
+
+            const auto utf8String = windowSystem->getAtoms().utf8String;
+            const std::string bytes (reinterpret_cast<const char*> (*data), static_cast<size_t> (*numItems));
+            std::string text;
+
+            if (*actualType == utf8String)
+                text = glimt_atspi::valid_utf8 (bytes.c_str());
+            else if (*actualType == XA_STRING)
+                for (const auto c : bytes)
+                    text += String::charToString (static_cast<juce_wchar> (static_cast<unsigned char> (c))).toStdString();
+            else
+                return result;
+
+            if (*actualType == utf8String && text == bytes)
+                return result;
+
+            // Xlib's memory, which JUCE gives back with XFree: malloc's.
+            auto* copy = static_cast<unsigned char*> (std::malloc (text.size() + 1));
+
+            if (copy == nullptr)
+                return result;
+
+            std::memcpy (copy, text.c_str(), text.size() + 1);
+            X11Symbols::getInstance()->xFree (*data);
+            *data = copy;
+            *numItems = text.size();
+            *actualType = utf8String;
+            return result;
+        }
+
         int nextEventSeen (::Display* display, XEvent* event)
         {
             const auto result = juceNextEvent (display, event);
@@ -205,9 +330,8 @@ namespace juce
             }
 
             auto key = event->xkey;
-            char utf8[16] = {};
             KeySym keysym = NoSymbol;
-            X11Symbols::getInstance()->xLookupString (&key, utf8, sizeof (utf8) - 1, &keysym, nullptr);
+            const auto text = typedText (&key, &keysym, nullptr);
 
             // Held from before asking: an answer can come at once, if the call
             // cannot be sent.
@@ -220,7 +344,7 @@ namespace juce
                                                              key.keycode,
                                                              key.state,
                                                              static_cast<std::uint32_t> (key.time),
-                                                             String::fromUTF8 (utf8) },
+                                                             String::fromUTF8 (text.data(), static_cast<int> (text.size())) },
                                                            [number, canHold] (bool taken)
                                                            {
                                                                if (canHold)
@@ -280,5 +404,23 @@ void glimt_atspi::watch_keys (bool on)
 
         juce::releaseEveryHeldKey();
         juce::holdLimit.reset();
+    }
+}
+
+void glimt_atspi::read_x_text_as_utf8()
+{
+    auto* x11 = juce::X11Symbols::getInstance();
+
+    if (x11->xLookupString != juce::lookUpTypedText)
+    {
+        juce::xlibLookupString = x11->xLookupString;
+        x11->xLookupString = juce::lookUpTypedText;
+        juce::firstLookUpInUtf8();
+    }
+
+    if (x11->xGetWindowProperty != juce::readTextProperty)
+    {
+        juce::xlibGetWindowProperty = x11->xGetWindowProperty;
+        x11->xGetWindowProperty = juce::readTextProperty;
     }
 }

@@ -45,6 +45,27 @@ namespace
     }
 }
 
+std::string key_text (std::uint32_t keysym, const std::string& looked_up)
+{
+    // A control character: Return's, Tab's, or one that Ctrl makes of a letter.
+    if (looked_up.size() == 1 && (static_cast<unsigned char> (looked_up[0]) < 0x20 || looked_up[0] == 0x7f))
+        return looked_up;
+
+    std::uint32_t character = 0;
+
+    if ((keysym >= 0x20 && keysym <= 0x7e) || (keysym >= 0xa0 && keysym <= 0xff))
+        character = keysym;
+    else if ((keysym & 0xff000000) == 0x01000000)
+        character = keysym & 0x00ffffff;
+    else
+        return valid_utf8 (looked_up.c_str()) == looked_up ? looked_up : std::string();
+
+    if (character > 0x10ffff || (character >= 0xd800 && character <= 0xdfff) || character < 0x20)
+        return {};
+
+    return juce::String::charToString (static_cast<juce::juce_wchar> (character)).toStdString();
+}
+
 bool Bridge::askAboutKey (const KeyEvent& event, std::function<void (bool)> answer)
 {
     if (! registered || keyListeners.empty())

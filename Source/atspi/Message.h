@@ -3,6 +3,8 @@
 
 #pragma once
 
+#include "AtspiBridge.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <dbus/dbus.h>
@@ -46,13 +48,14 @@ namespace glimt_atspi
 
     //==============================================================================
     // Writing D-Bus messages.
+    // Every string goes as valid UTF-8 (valid_utf8), whatever bytes it holds.
     class Writer
     {
     public:
         explicit Writer (DBusMessage* message)           { dbus_message_iter_init_append (message, &iter); }
 
         void string (const juce::String& text)            { string (text.toStdString()); }
-        void string (const std::string& text)             { basic (DBUS_TYPE_STRING, text.c_str()); }
+        void string (const std::string& text)             { basic (DBUS_TYPE_STRING, valid_utf8 (text.c_str()).c_str()); }
         void path (const std::string& path)               { basic (DBUS_TYPE_OBJECT_PATH, path.c_str()); }
 
         void boolean (bool value)

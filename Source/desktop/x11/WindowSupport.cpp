@@ -1,5 +1,6 @@
-// The X11 desktop's window support: the watch of Xlib's event queue, and the
-// bridge that shows the window to screen readers such as Orca (silent where the
+// The X11 desktop's window support: the watch of Xlib's event queue, the text
+// of keys and of the clipboard read as UTF-8 whatever the locale, and the bridge
+// that shows the window to screen readers such as Orca (silent where the
 // desktop has no accessibility bus).
 
 #include "WindowSupport.h"
@@ -11,7 +12,12 @@ namespace
 {
     struct XWindowSupport : WindowSupport
     {
-        XWindowSupport()            { glimt_atspi::start(); }
+        XWindowSupport()
+        {
+            glimt_atspi::read_x_text_as_utf8();
+            glimt_atspi::start();
+        }
+
         ~XWindowSupport() override  { glimt_atspi::stop(); }
 
         XEventQueueWatch watch;
