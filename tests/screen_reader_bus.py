@@ -233,7 +233,88 @@ try:
     check ("with a listener, the new answer as an announcement and no description change", [("Announcement", now)],
            told (now))
     pyatspi.Registry.deregisterEventListener (announced, "object:announcement")
+
+    # Whether a screen reader listens for announcements, as the registry keeps
+    # it (Debian 12's at-spi2-core): a deregistration drops every registration
+    # of that client that the name covers, however many, and nothing else;
+    # "object:" covers "object:announcement", not the other way round. The
+    # registrations are this client's own, made straight to the registry.
+    def registry (method, event):
+        bus.call (Bus.REGISTRY, "/org/a11y/atspi/registry", Bus.REGISTRY, method, GLib.Variant ("(s)", (event,)))
+
+    register, deregister = "RegisterEvent", "DeregisterEvent"
+    for what, steps, told_as in (
+            ("object: registered, object:announcement deregistered",
+             [(register, "object:"), (deregister, "object:announcement")], "Announcement"),
+            ("object:announcement registered three times, deregistered once",
+             [(register, "object:announcement")] * 3 + [(deregister, "object:announcement")], "PropertyChange"),
+            ("object:announcement and object: registered, object: deregistered",
+             [(register, "object:announcement"), (register, "object:"), (deregister, "object:")], "PropertyChange"),
+            ("object:announcement registered, one never registered deregistered",
+             [(register, "object:announcement"), (deregister, "object:announcement:polite"),
+              (deregister, "window:activate")], "Announcement")):
+        for method, event in steps:
+            registry (method, event)
+        bus.app (Bus.ROOT, Bus.ACCESSIBLE, "GetRole")
+        del heard[:]
+        now, before = answer_changed_by_keys()
+        check ("%s: the new answer told as %s" % (what, told_as), [(told_as, now)], told (now))
+        registry (deregister, "object:")
     bus.connection.signal_unsubscribe (watch)
+
+    # Key listeners likewise: the registry keeps each by its client and path,
+    # and one deregistration of the path drops all its registrations. Seen
+    # from the questions the program asks the registry about each key.
+    monitor = Gio.DBusConnection.new_for_address_sync (
+        os.environ["A11Y_BUS_ADDRESS"],
+        Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+    monitor.call_sync ("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.Monitoring", "BecomeMonitor",
+                       GLib.Variant ("(asu)", (["type='method_call',member='NotifyListenersSync'",
+                                                "type='method_call',member='GetRole',sender='%s'" % bus.connection.get_unique_name()],
+                                               0)), None, 0, 5000, None)
+    asked, marks = [], []
+    def on_message (connection, message, incoming):
+        if message.get_member() == "NotifyListenersSync" and message.get_sender() == name:
+            asked.append (message.get_body().unpack()[0][5])   # the key's text or name
+        elif message.get_member() == "GetRole":
+            marks.append (len (asked))   # this client's own call, after all that the program asked before it
+    monitor.add_filter (on_message)
+
+    def key_listener (method, path, *rest):
+        controller = "org.a11y.atspi.DeviceEventController"
+        signature = "(oa(iisi)uu(bbb))" if method == "RegisterKeystrokeListener" else "(oa(iisi)uu)"
+        bus.call (Bus.REGISTRY, "/org/a11y/atspi/registry/deviceeventcontroller", controller, method,
+                  GLib.Variant (signature, (path, [], 0, 3) + rest))
+
+    def keys_asked_about (steps):
+        """The keys that the program asks the registry about, after STEPS, at an Up on segment b."""
+        for step in steps:
+            key_listener (*step)
+        def mark():
+            """What the program had asked by the time it answered this client (the monitor sees it in the bus's order)."""
+            seen = len (marks)
+            bus.app (Bus.ROOT, Bus.ACCESSIBLE, "GetRole")
+            await_value (lambda: len (marks), lambda n: n > seen)
+            return marks[seen]
+        start = mark()
+        value = value_of (sliders[1])
+        subprocess.run (["xdotool", "key", "Up"], check=True)
+        await_value (lambda: value_of (sliders[1]), lambda v: v > value)
+        return sorted (set (asked[start:mark()]))
+
+    keys_mode = ((True, False, False),)
+    for what, steps, wanted in (
+            ("one registered", [("RegisterKeystrokeListener", "/glimt/test/keys") + keys_mode], ["Up"]),
+            ("registered twice, deregistered once",
+             [("RegisterKeystrokeListener", "/glimt/test/keys") + keys_mode] * 2
+             + [("DeregisterKeystrokeListener", "/glimt/test/keys")], []),
+            ("two paths registered, one deregistered",
+             [("RegisterKeystrokeListener", "/glimt/test/keys") + keys_mode,
+              ("RegisterKeystrokeListener", "/glimt/test/more") + keys_mode,
+              ("DeregisterKeystrokeListener", "/glimt/test/more")], ["Up"])):
+        check ("key listener %s: the keys asked about" % what, wanted, keys_asked_about (steps))
+        key_listener ("DeregisterKeystrokeListener", "/glimt/test/keys")
+    monitor.close_sync (None)
 
     # The registry stops answering while a screen reader listens for keys: each
     # key waits for its answer at most two seconds, so the keys still move

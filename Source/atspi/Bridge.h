@@ -23,12 +23,18 @@
 #include "Bus.h"
 #include "adaptors/Adaptor.h"
 
+#include <array>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 
 namespace glimt_atspi
 {
+    // An event's name in the registry's three parts: kind, event and detail
+    // ("Object", "Announcement", "").
+    using EventName = std::array<juce::String, 3>;
+
     // Watches keyboard and mouse input for what may change a label without JUCE
     // telling its accessibility layer ("Train some more" rewriting the error and
     // the epoch total): checked once the input has been handled.
@@ -114,9 +120,10 @@ namespace glimt_atspi
         void checkDescription();
         void checkLabelsLater();
 
-        // The screen readers that listen for announcements (Events.cpp).
-        bool announcementSignal (DBusMessage* signal);
-        void askForAnnouncementListeners();
+        // The events that the screen readers listen for (Events.cpp).
+        bool eventListenerSignal (DBusMessage* signal);
+        void askForEventListeners();
+        bool hearsAnnouncements() const;
 
         //==============================================================================
         // The screen readers that listen for keys (Keys.cpp).
@@ -129,8 +136,11 @@ namespace glimt_atspi
         Application application;
         std::uint32_t focusedId = 0, activeWindowId = 0;
         std::unordered_map<std::uint32_t, Seen> labels;
-        std::unordered_map<std::string, int> keyListeners;   // how many each screen reader registered
-        std::unordered_map<std::string, int> announcementListeners;
+        // What each screen reader, by bus name, has registered with the
+        // registry, as the registry keeps it: its key listeners' paths, and
+        // the names of the events it listens for.
+        std::unordered_map<std::string, std::set<std::string>> keyListeners;
+        std::unordered_map<std::string, std::set<EventName>> eventListeners;
         std::uint32_t describedId = 0;
         juce::String described, announced;
         bool dispatchPending = false, labelCheckPending = false;

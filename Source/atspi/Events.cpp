@@ -12,19 +12,39 @@ namespace
 {
     constexpr int politeAnnouncement = 1;   // ATSPI_LIVE_POLITE, newer than at-spi2-core 2.46
 
-    // Whether a listener for EVENT, as the registry names events
-    // ("Object:Announcement:", "Object:" for all of them), hears announcements.
-    bool hearsAnnouncements (const juce::String& event)
+    // An event name as the registry keeps it ("Object:Announcement:",
+    // "Object::" for all of an object's events): its kind, event and detail,
+    // the detail taking any colons left over, a part not given left empty.
+    EventName splitEventName (const juce::String& name)
     {
-        const auto wanted = juce::StringArray::fromTokens (event, ":", {});
-        const juce::StringArray announcement { "Object", "Announcement" };
+        EventName parts;
+        auto rest = name;
 
-        for (int i = 0; i < wanted.size(); ++i)
-            if (wanted[i].isNotEmpty() && wanted[i] != announcement[i])
+        for (size_t i = 0; i < 2; ++i)
+        {
+            const auto colon = rest.indexOfChar (':');
+            parts[i] = colon < 0 ? rest : rest.substring (0, colon);
+            rest = colon < 0 ? juce::String() : rest.substring (colon + 1);
+        }
+
+        parts[2] = rest;
+        return parts;
+    }
+
+    // Whether a registration of NAME covers EVENT, as the registry and the
+    // toolkits' bridges decide it: each part of NAME up to its first empty
+    // one is EVENT's. The registry drops, at a deregistration of NAME, each
+    // of the client's registrations that NAME covers.
+    bool covers (const EventName& name, const EventName& event)
+    {
+        for (size_t i = 0; i < name.size() && name[i].isNotEmpty(); ++i)
+            if (name[i] != event[i])
                 return false;
 
         return true;
     }
+
+    const EventName announcementEvent { "Object", "Announcement", "" };
 }
 
 void Bridge::destroyed (std::uint32_t id)
@@ -90,7 +110,7 @@ void Bridge::changed (const juce::AccessibilityHandler& handler, juce::Accessibi
 
 void Bridge::announce (const juce::String& text)
 {
-    if (registered && ! announcementListeners.empty())
+    if (registered && hearsAnnouncements())
     {
         auto* focused = handlerFor (focusedId);
         emit (focused != nullptr ? pathOf (*focused) : std::string (rootPath), objectEvents, "Announcement", "",
@@ -315,9 +335,20 @@ void Bridge::checkLabelsLater()
 }
 
 //==============================================================================
-// The screen readers that listen for announcements now (Orca 45.2 and
-// later): the registry's list, which its signals keep up to date.
-void Bridge::askForAnnouncementListeners()
+// The events each screen reader listens for, kept as the registry keeps them
+// (announcements, Orca 45.2 and later): the registry's list, which its
+// signals keep up to date.
+bool Bridge::hearsAnnouncements() const
+{
+    for (const auto& [listener, names] : eventListeners)
+        for (const auto& name : names)
+            if (covers (name, announcementEvent))
+                return true;
+
+    return false;
+}
+
+void Bridge::askForEventListeners()
 {
     auto* message = dbus_message_new_method_call (registryName, registryPath, registryName, "GetRegisteredEvents");
     bus->call (message, [this] (DBusMessage* reply)
@@ -325,23 +356,24 @@ void Bridge::askForAnnouncementListeners()
         if (! dbus_message_has_signature (reply, "a(ss)"))
             return;
 
-        announcementListeners.clear();
+        eventListeners.clear();
         auto events = Reader (reply).array();
 
         while (events.type() == DBUS_TYPE_STRUCT)
         {
             auto event = events.structure();
             const auto listener = event.string().toStdString();
-
-            if (hearsAnnouncements (event.string()))
-                ++announcementListeners[listener];
+            eventListeners[listener].insert (splitEventName (event.string()));
         }
     });
 }
 
 // The registry's EventListenerRegistered and EventListenerDeregistered:
-// whether SIGNAL was one.
-bool Bridge::announcementSignal (DBusMessage* signal)
+// whether SIGNAL was one. The registry keeps every registration, and a
+// deregistration drops all of the client's registrations that the name
+// covers, whether or not it was ever registered: "Object:" drops
+// "Object:Announcement:" with it, and "Object:Announcement" leaves "Object::".
+bool Bridge::eventListenerSignal (DBusMessage* signal)
 {
     const bool eventAdded = dbus_message_is_signal (signal, registryName, "EventListenerRegistered");
 
@@ -351,14 +383,22 @@ bool Bridge::announcementSignal (DBusMessage* signal)
 
     Reader args (signal);
     const auto listener = args.string().toStdString();
-
-    if (! hearsAnnouncements (args.string()))
-        return true;
+    const auto name = splitEventName (args.string());
 
     if (eventAdded)
-        ++announcementListeners[listener];
-    else if (auto found = announcementListeners.find (listener); found != announcementListeners.end() && --found->second <= 0)
-        announcementListeners.erase (found);
+    {
+        eventListeners[listener].insert (name);
+    }
+    else if (auto found = eventListeners.find (listener); found != eventListeners.end())
+    {
+        auto& names = found->second;
+
+        for (auto i = names.begin(); i != names.end();)
+            i = covers (name, *i) ? names.erase (i) : std::next (i);
+
+        if (names.empty())
+            eventListeners.erase (found);
+    }
 
     return true;
 }
