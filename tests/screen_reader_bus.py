@@ -262,6 +262,78 @@ try:
         registry (deregister, "object:")
     bus.connection.signal_unsubscribe (watch)
 
+    # What a move sends: nothing but the events that keep a client's copy
+    # right, where no screen reader listens for values and texts; where one
+    # listens for all, the value once, and each label whose text changed told
+    # once, as the text removed and the text put in.
+    def events_of_a_move (key):
+        """The events after KEY on segment b, in order, once the program has answered; the answer before and after."""
+        value, shown = value_of (sliders[1]), answer()
+        del all_events[:]
+        del heard[:]
+        subprocess.run (["xdotool", "key", key], check=True)
+        await_value (lambda: value_of (sliders[1]), lambda v: v != value)
+        await_value (answer, lambda a: a != shown)
+        for _ in range (3):   # the labels are told a turn or two after the move
+            bus.app (Bus.ROOT, Bus.ACCESSIBLE, "GetRole")
+            pump()
+        return list (all_events), list (heard), shown, answer()
+
+    for kind in ("object:property-change:accessible-value", "object:text-changed:insert"):
+        pyatspi.Registry.deregisterEventListener (on_event, kind)
+    all_events = []
+    def on_any (event):
+        all_events.append ((event.type, event.source.name, event.any_data))
+    watch = bus.connection.signal_subscribe (name, None, None, None, None, Gio.DBusSignalFlags.NONE,
+                                             lambda c, s, p, i, member, args: heard.append (member))
+    subprocess.run (["xdotool", "key", "Home"], check=True)
+    await_value (lambda: value_of (sliders[1]), lambda v: v == 0.0)
+    _, unheard, before, after = events_of_a_move ("End")
+    check ("a move heard by no one sends no value or text events", [],
+           [member for member in unheard if member not in ("PropertyChange", "StateChanged")])
+
+    pyatspi.Registry.registerEventListener (on_any, "object:")
+    bus.app (Bus.ROOT, Bus.ACCESSIBLE, "GetRole")
+    for key in ("Home", "End"):
+        sent, _, before, after = events_of_a_move (key)
+        kinds = [(kind, source) for kind, source, _ in sent]
+        check ("%s: each event once" % key, [], [k for k in set (kinds) if kinds.count (k) > 1])
+        changed = sorted (b[0] for b, a in zip (before, after) if b[1] != a[1] and b[1] is not None)
+        check ("%s: each changed label's text told once, and no other" % key,
+               [(label, kind) for label in changed for kind in ("delete", "insert")],
+               sorted ((source, kind.split (":")[-1]) for kind, source in kinds if kind.startswith ("object:text-changed")))
+        check ("%s: segment b's value told once" % key, [("object:property-change:accessible-value", sliders[1].name)],
+               [k for k in kinds if k[0].endswith ("accessible-value") and k[1] == sliders[1].name])
+
+    pyatspi.Registry.deregisterEventListener (on_any, "object:")
+
+    # After "Train some more", what the learner hears first: the result, as
+    # the button's new description (Orca 43 listens for texts and properties,
+    # not announcements), comes before the labels' new texts, not behind them.
+    for kind in ("object:text-changed", "object:property-change"):
+        pyatspi.Registry.registerEventListener (on_any, kind)
+    train.queryComponent().grabFocus()
+    await_value (lambda: train.getState().contains (pyatspi.STATE_FOCUSED), bool)
+    bus.app (Bus.ROOT, Bus.ACCESSIBLE, "GetRole")
+    pump()
+    del all_events[:]
+    done = str (int (text_of (total)) + 3000)
+    train.queryAction().doAction (0)
+    await_value (lambda: text_of (total), lambda t: t == done)
+    result = await_value (lambda: [e for e in all_events if e[1] == "Train some more" and "description" in e[0]], bool)
+    told = [(kind, source) for kind, source, _ in all_events if "description" in kind or kind.startswith ("object:text-changed")]
+    check ("after training, the result said first", [("object:property-change:accessible-description", "Train some more")],
+           told[:1])
+    check ("the result names the epochs", True, bool (result) and ("epochs so far " + done) in result[0][2])
+    check ("and the labels' texts told after it", True, any (k.startswith ("object:text-changed") for k, _ in told))
+    for kind in ("object:text-changed", "object:property-change"):
+        pyatspi.Registry.deregisterEventListener (on_any, kind)
+    bus.connection.signal_unsubscribe (watch)
+    sliders[1].queryComponent().grabFocus()
+    await_value (lambda: sliders[1].getState().contains (pyatspi.STATE_FOCUSED), bool)
+    subprocess.run (["xdotool", "key", "Home"], check=True)
+    await_value (lambda: value_of (sliders[1]), lambda v: v == 0.0)
+
     # Key listeners likewise: the registry keeps each by its client and path,
     # and one deregistration of the path drops all its registrations. Seen
     # from the questions the program asks the registry about each key.

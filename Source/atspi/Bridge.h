@@ -101,6 +101,7 @@ namespace glimt_atspi
         // Events (Events.cpp).
         void emit (const std::string& path, const char* interface, const char* member, const juce::String& detail,
                    int detail1, int detail2, const char* dataSignature, const std::function<void (Writer&)>& data);
+        bool wanted (const char* interface, const char* member, const juce::String& detail) const;
         void emitState (const juce::AccessibilityHandler& handler, const char* state, bool on);
         void focusChanged (const juce::AccessibilityHandler& handler);
         void focusMovedTo (const juce::AccessibilityHandler* focused);

@@ -44,7 +44,28 @@ namespace
         return true;
     }
 
-    const EventName announcementEvent { "Object", "Announcement", "" };
+
+    // A word of an event's name as the registry writes it: "accessible-value"
+    // is "AccessibleValue", "insert" is "Insert".
+    juce::String registryWord (const juce::String& word)
+    {
+        juce::String written;
+        bool capital = true;
+
+        for (auto c : word)
+        {
+            if (c == '-')
+            {
+                capital = true;
+                continue;
+            }
+
+            written << (capital ? juce::CharacterFunctions::toUpperCase (c) : c);
+            capital = false;
+        }
+
+        return written;
+    }
 }
 
 void Bridge::destroyed (std::uint32_t id)
@@ -145,7 +166,7 @@ void Bridge::treeChanged (const juce::AccessibilityHandler& handler, TreeEvent e
 void Bridge::emit (const std::string& path, const char* interface, const char* member, const juce::String& detail,
                    int detail1, int detail2, const char* dataSignature, const std::function<void (Writer&)>& data)
 {
-    if (! registered || bus == nullptr)
+    if (! registered || bus == nullptr || ! wanted (interface, member, detail))
         return;
 
     auto* signal = dbus_message_new_signal (path.c_str(), interface, member);
@@ -156,6 +177,28 @@ void Bridge::emit (const std::string& path, const char* interface, const char* m
     w.variant (dataSignature, data);
     w.array ("{sv}", [] (Writer&) {});
     bus->send (signal);
+}
+
+// Whether an event goes out: as the toolkits' bridges decide it, the events
+// that keep a client's copy of the tree right always (children, states, a
+// name or description), any other only while a screen reader's registration
+// covers it. A label's new text with no screen reader listening for text
+// changes goes nowhere.
+bool Bridge::wanted (const char* interface, const char* member, const juce::String& detail) const
+{
+    const auto kind = juce::String (interface).fromLastOccurrenceOf (".", false, false);
+    const EventName event { kind, member, registryWord (detail) };
+
+    if (event[1] == "ChildrenChanged" || event[1] == "StateChanged"
+        || (event[1] == "PropertyChange" && (event[2] == "AccessibleName" || event[2] == "AccessibleDescription")))
+        return true;
+
+    for (const auto& [listener, names] : eventListeners)
+        for (const auto& name : names)
+            if (covers (name, event))
+                return true;
+
+    return false;
 }
 
 void Bridge::emitState (const juce::AccessibilityHandler& handler, const char* state, bool on)
@@ -275,8 +318,12 @@ void Bridge::checkShowing (const juce::AccessibilityHandler& handler)
     }
 }
 
+// The focused control's new description first: it is what a screen reader
+// says, and it waits behind every event sent before it.
 void Bridge::checkLabels()
 {
+    checkDescription();
+
     for (auto& [id, seen] : labels)
     {
         auto* handler = handlerFor (id);
@@ -293,8 +340,6 @@ void Bridge::checkLabels()
         checkText (*handler);
         checkShowing (*handler);
     }
-
-    checkDescription();
 }
 
 // The focused control's description, as last seen: Orca 43 says a new
@@ -340,12 +385,7 @@ void Bridge::checkLabelsLater()
 // signals keep up to date.
 bool Bridge::hearsAnnouncements() const
 {
-    for (const auto& [listener, names] : eventListeners)
-        for (const auto& name : names)
-            if (covers (name, announcementEvent))
-                return true;
-
-    return false;
+    return wanted (objectEvents, "Announcement", {});
 }
 
 void Bridge::askForEventListeners()
