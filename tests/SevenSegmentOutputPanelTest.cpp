@@ -194,8 +194,8 @@ TEST_F (SevenOutputsRead, ReadsTheSecondDisplaySegmentBySegment)
     auto& panel = panelOf<SevenSegmentOutputPanel> (screen);
 
     EXPECT_EQ (titlesOfTheAnswer().joinIntoString (" | "),
-               "Output a (top) | Output b (upper right) | Output c (lower right) | Output d (bottom) | "
-               "Output e (lower left) | Output f (upper left) | Output g (middle)");
+               "Output A, top | Output B, upper right | Output C, lower right | Output D, bottom | "
+               "Output E, lower left | Output F, upper left | Output G, middle");
 
     const auto out = screen.ann->values.back();
 

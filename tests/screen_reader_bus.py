@@ -30,7 +30,7 @@ try:
     # The seven segments, a to g, each a slider from 0 to 1.
     sliders = [e for e in elements if e.getRoleName() == "slider" and e.name.startswith ("Segment ")]
     check ("seven segment sliders", 7, len (sliders))
-    check ("named by their letters", list ("abcdefg"), [s.name.split()[1] for s in sliders])
+    check ("named by their letters, as the ear hears them", ["Segment %s, %s" % pair for pair in zip ("ABCDEFG", ("top", "upper right", "lower right", "bottom", "lower left", "upper left", "middle"))], [s.name for s in sliders])
     check ("ranging 0 to 1", [(0.0, 1.0)] * 7,
            [(s.queryValue().minimumValue, s.queryValue().maximumValue) for s in sliders])
     check ("all dark at start", [0.0] * 7, [value_of (s) for s in sliders])
@@ -74,7 +74,7 @@ try:
     pyatspi.Registry.registerEventListener (on_focus, "object:state-changed:focused")
     subprocess.run (["xdotool", "key", "Tab"], check=True)
     check ("a focus event for segment b after Tab", True,
-           "Segment b (upper right)" in await_value (lambda: list (focused), lambda f: "Segment b (upper right)" in f))
+           "Segment B, upper right" in await_value (lambda: list (focused), lambda f: "Segment B, upper right" in f))
     pyatspi.Registry.deregisterEventListener (on_focus, "object:state-changed:focused")
 
     # An arrow key on the focused slider: the screen reader hears the new value.
@@ -84,7 +84,7 @@ try:
     for kind in ("object:property-change:accessible-value", "object:text-changed:insert"):
         pyatspi.Registry.registerEventListener (on_event, kind)
     subprocess.run (["xdotool", "key", "Up"], check=True)
-    moved = ("object:property-change:accessible-value", "Segment b (upper right)")
+    moved = ("object:property-change:accessible-value", "Segment B, upper right")
     check ("a value event for segment b after Up", True, moved in await_value (lambda: list (events), lambda e: moved in e))
     check ("segment b's new value, a hundredth of its range", 0.01, round (value_of (sliders[1]), 6))
 
@@ -161,6 +161,8 @@ try:
         states = output.getState()
         check ("%s is read-only and focusable" % output.name, (True, True),
                (states.contains (pyatspi.STATE_READ_ONLY), states.contains (pyatspi.STATE_FOCUSABLE)))
+    check ("the output segments described as the segments, by the answer", [sliders[0].description] * len (outputs),
+           [o.description for o in outputs])
     check ("the program still answers after the faults", "frame", frame.getRoleName())
 
     # Every element of the answer reads as a text or a value.
@@ -184,7 +186,8 @@ try:
 
     def answer_changed_by_keys():
         """From segment b on, each segment in turn from 0 up a tenth at a time, until the
-        answer changes; then segment b focused again, at 0. The new description and the one before."""
+        answer changes; then segment b focused again, at 0. The new description, the one before,
+        and what went out with the new one."""
         segment, key = 1, "Home"
         before = description (1)
         while True:
@@ -201,11 +204,12 @@ try:
             else:
                 key = "Page_Up"
         now = description (segment)
+        said = told (now)   # before segment b is put back, which tells the answer again
         sliders[1].queryComponent().grabFocus()
         await_value (lambda: sliders[1].getState().contains (pyatspi.STATE_FOCUSED), bool)
         subprocess.run (["xdotool", "key", "Home"], check=True)
         await_value (lambda: value_of (sliders[1]), lambda v: v == 0.0)
-        return now, before
+        return now, before, said
 
     # A trained network: segment a alone and a, b and c are told apart from all
     # seven lit (7 and 8), so the keys change its answer on the way.
@@ -220,18 +224,17 @@ try:
         pump()
         return [h for h in heard if h[1] == text]
 
-    now, before = answer_changed_by_keys()
+    now, before, said = answer_changed_by_keys()
     check ("keys changed the answer in segment b's description", True, now != before)
-    check ("the new answer as a description change, and no announcement", [("PropertyChange", now)], told (now))
+    check ("the new answer as a description change, and no announcement", [("PropertyChange", now)], said)
 
     def announced (event):
         pass
     pyatspi.Registry.registerEventListener (announced, "object:announcement")
     bus.app (Bus.ROOT, Bus.ACCESSIBLE, "GetRole")   # the program has heard of the listener once it answers
     del heard[:]
-    now, before = answer_changed_by_keys()
-    check ("with a listener, the new answer as an announcement and no description change", [("Announcement", now)],
-           told (now))
+    now, before, said = answer_changed_by_keys()
+    check ("with a listener, the new answer as an announcement and no description change", [("Announcement", now)], said)
     pyatspi.Registry.deregisterEventListener (announced, "object:announcement")
 
     # Whether a screen reader listens for announcements, as the registry keeps
@@ -257,8 +260,8 @@ try:
             registry (method, event)
         bus.app (Bus.ROOT, Bus.ACCESSIBLE, "GetRole")
         del heard[:]
-        now, before = answer_changed_by_keys()
-        check ("%s: the new answer told as %s" % (what, told_as), [(told_as, now)], told (now))
+        now, before, said = answer_changed_by_keys()
+        check ("%s: the new answer told as %s" % (what, told_as), [(told_as, now)], said)
         registry (deregister, "object:")
     bus.connection.signal_unsubscribe (watch)
 
@@ -321,11 +324,11 @@ try:
     train.queryAction().doAction (0)
     await_value (lambda: text_of (total), lambda t: t == done)
     result = await_value (lambda: [e for e in all_events if e[1] == "Train some more" and "description" in e[0]], bool)
-    told = [(kind, source) for kind, source, _ in all_events if "description" in kind or kind.startswith ("object:text-changed")]
+    said = [(kind, source) for kind, source, _ in all_events if "description" in kind or kind.startswith ("object:text-changed")]
     check ("after training, the result said first", [("object:property-change:accessible-description", "Train some more")],
-           told[:1])
+           said[:1])
     check ("the result names the epochs", True, bool (result) and ("epochs so far " + done) in result[0][2])
-    check ("and the labels' texts told after it", True, any (k.startswith ("object:text-changed") for k, _ in told))
+    check ("and the labels' texts told after it", True, any (k.startswith ("object:text-changed") for k, _ in said))
     for kind in ("object:text-changed", "object:property-change"):
         pyatspi.Registry.deregisterEventListener (on_any, kind)
     bus.connection.signal_unsubscribe (watch)
@@ -333,6 +336,48 @@ try:
     await_value (lambda: sliders[1].getState().contains (pyatspi.STATE_FOCUSED), bool)
     subprocess.run (["xdotool", "key", "Home"], check=True)
     await_value (lambda: value_of (sliders[1]), lambda v: v == 0.0)
+
+    # No move by Home, End, Page Up or Page Down goes unheard: the answer is
+    # told after each, as segment b's description sent anew, changed or not,
+    # even where nothing moved (End at the end). Once each.
+    watch = bus.connection.signal_subscribe (name, "org.a11y.atspi.Event.Object", None, None, None,
+                                             Gio.DBusSignalFlags.NONE, on_signal)
+    for key, wanted in (("End", 1.0), ("End", 1.0), ("Page_Up", 1.0), ("Page_Down", 0.9), ("Home", 0.0), ("Home", 0.0)):
+        bus.app (Bus.ROOT, Bus.ACCESSIBLE, "GetRole")
+        pump()
+        del heard[:]
+        subprocess.run (["xdotool", "key", key], check=True)
+        await_value (lambda: value_of (sliders[1]), lambda v: abs (v - wanted) < 1e-9)
+        answer_now = description (1)
+        check ("%s to %s: the answer told once" % (key, wanted), [("PropertyChange", answer_now)], told (answer_now))
+    bus.connection.signal_unsubscribe (watch)
+
+    # Tab into the epochs editor selects its count, so that typing replaces
+    # it; Return there trains, as "Train some more" does; a click places the
+    # caret and selects nothing.
+    sliders[6].queryComponent().grabFocus()
+    await_value (lambda: sliders[6].getState().contains (pyatspi.STATE_FOCUSED), bool)
+    subprocess.run (["xdotool", "key", "Tab"], check=True)
+    await_value (lambda: editor.getState().contains (pyatspi.STATE_FOCUSED), bool)
+    count = text_of (editor)
+    check ("Tab into the editor selects its count", [(0, len (count))],
+           await_value (lambda: [editor.queryText().getSelection (i) for i in range (editor.queryText().getNSelections())],
+                        lambda selected: selected == [(0, len (count))]))
+    subprocess.run (["xdotool", "type", "20"], check=True)
+    check ("typing replaces the selected count", "20", await_value (lambda: text_of (editor), lambda t: t == "20"))
+    done = str (int (text_of (total)) + 20)
+    subprocess.run (["xdotool", "key", "Return"], check=True)
+    check ("Return in the editor trains its count", done, await_value (lambda: text_of (total), lambda t: t == done))
+
+    sliders[6].queryComponent().grabFocus()
+    await_value (lambda: sliders[6].getState().contains (pyatspi.STATE_FOCUSED), bool)
+    x, y, width, height = editor.queryComponent().getExtents (pyatspi.DESKTOP_COORDS)
+    subprocess.run (["xdotool", "mousemove", str (x + width - 5), str (y + height // 2), "click", "1"], check=True)
+    await_value (lambda: editor.getState().contains (pyatspi.STATE_FOCUSED), bool)
+    check ("a click into the editor selects nothing", 0, editor.queryText().getNSelections())
+    check ("and places the caret where it clicked, after the count", 2, editor.queryText().caretOffset)
+    sliders[1].queryComponent().grabFocus()
+    await_value (lambda: sliders[1].getState().contains (pyatspi.STATE_FOCUSED), bool)
 
     # Key listeners likewise: the registry keeps each by its client and path,
     # and one deregistration of the path drops all its registrations. Seen

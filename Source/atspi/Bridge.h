@@ -144,6 +144,7 @@ namespace glimt_atspi
         std::unordered_map<std::string, std::set<EventName>> eventListeners;
         std::uint32_t describedId = 0;
         juce::String described, announced;
+        bool describeAgain = false;   // the description was announced, to be told anew
         bool dispatchPending = false, labelCheckPending = false;
         InputWatcher input;
 

@@ -138,6 +138,12 @@ void Bridge::announce (const juce::String& text)
               politeAnnouncement, 0, "s", [&] (Writer& w) { w.string (text); });
         announced = text;
     }
+    else if (auto* focused = handlerFor (focusedId); focused != nullptr && focused->getDescription() == text)
+    {
+        // Told again: the others hear it as the focused control's description,
+        // sent anew even when it stays the same (Orca 43 says each one).
+        describeAgain = true;
+    }
 
     checkLabelsLater();
 }
@@ -350,8 +356,9 @@ void Bridge::checkDescription()
     auto* focused = handlerFor (focusedId);
     const auto now = focused != nullptr ? focused->getDescription() : juce::String();
     const auto sameControl = std::exchange (describedId, focusedId) == focusedId;
+    const auto again = std::exchange (describeAgain, false);
 
-    if (std::exchange (described, now) == now || ! sameControl || focused == nullptr)
+    if ((std::exchange (described, now) == now && ! again) || ! sameControl || focused == nullptr)
         return;
 
     if (std::exchange (announced, juce::String()) != now)
