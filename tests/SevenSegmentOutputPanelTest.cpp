@@ -88,11 +88,12 @@ TEST (SevenOutputPanel, SaysTheDigitItsLitSegmentsDrawOrWhichAreLit)
     struct Case { std::vector<double> out; const char* said; };
 
     const Case cases[] = {
-        { { 0.9, 0.1, 0.1, 0.1, 0.1, 0.9, 0.51 }, "Output lights a, f and g" },
+        { { 0.9, 0.1, 0.1, 0.1, 0.1, 0.9, 0.51 }, "Output lights a, f, and g" },
         { { 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1 },  "Output lights nothing" },
         { { 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5 },  "Output lights nothing" },
         { { 0.1, 0.1, 0.1, 0.1, 0.8, 0.1, 0.1 },  "Output lights e" },
-        { { 0.1, 0.9, 0.1, 0.1, 0.8, 0.1, 0.1 },  "Output lights b and e" },
+        { { 0.1, 0.9, 0.1, 0.1, 0.8, 0.1, 0.1 },  "Output lights b, and e" },
+        { { 0.9, 0.1, 0.1, 0.1, 0.8, 0.1, 0.1 },  "Output lights a, and e" }, // "a and e" is heard with the article
         { { 0.6, 0.6, 0.6, 0.6, 0.6, 0.6, 0.6 },  "Output draws 8" },
     };
 
