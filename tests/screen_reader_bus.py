@@ -307,6 +307,10 @@ try:
                sorted ((source, kind.split (":")[-1]) for kind, source in kinds if kind.startswith ("object:text-changed")))
         check ("%s: segment b's value told once" % key, [("object:property-change:accessible-value", sliders[1].name)],
                [k for k in kinds if k[0].endswith ("accessible-value") and k[1] == sliders[1].name])
+        check ("%s: the value, then the answer announced once" % key,
+               ["object:property-change:accessible-value", "object:announcement"],
+               [kind for kind, source in kinds if kind == "object:announcement"
+                or (kind.endswith ("accessible-value") and source == sliders[1].name)])
 
     pyatspi.Registry.deregisterEventListener (on_any, "object:")
 

@@ -145,6 +145,7 @@ namespace glimt_atspi
         std::uint32_t describedId = 0;
         juce::String described, announced;
         bool describeAgain = false;   // the description was announced, to be told anew
+        juce::StringArray pendingAnnouncements;   // to go out once the turn has run
         bool dispatchPending = false, labelCheckPending = false;
         InputWatcher input;
 

@@ -129,14 +129,15 @@ void Bridge::changed (const juce::AccessibilityHandler& handler, juce::Accessibi
     checkLabelsLater();
 }
 
+// Sent once the turn that announced it has run, with the labels: after the
+// value of the move that brought it about, which JUCE reports after the
+// program has announced; the same text twice in one turn goes once.
 void Bridge::announce (const juce::String& text)
 {
     if (registered && hearsAnnouncements())
     {
-        auto* focused = handlerFor (focusedId);
-        emit (focused != nullptr ? pathOf (*focused) : std::string (rootPath), objectEvents, "Announcement", "",
-              politeAnnouncement, 0, "s", [&] (Writer& w) { w.string (text); });
-        announced = text;
+        if (pendingAnnouncements.isEmpty() || pendingAnnouncements.strings.getLast() != text)
+            pendingAnnouncements.add (text);
     }
     else if (auto* focused = handlerFor (focusedId); focused != nullptr && focused->getDescription() == text)
     {
@@ -328,6 +329,15 @@ void Bridge::checkShowing (const juce::AccessibilityHandler& handler)
 // says, and it waits behind every event sent before it.
 void Bridge::checkLabels()
 {
+    auto* focused = handlerFor (focusedId);
+
+    for (const auto& text : std::exchange (pendingAnnouncements, {}))
+    {
+        emit (focused != nullptr ? pathOf (*focused) : std::string (rootPath), objectEvents, "Announcement", "",
+              politeAnnouncement, 0, "s", [&] (Writer& w) { w.string (text); });
+        announced = text;
+    }
+
     checkDescription();
 
     for (auto& [id, seen] : labels)
