@@ -257,6 +257,9 @@ trained()
         sleep 0.2
     done
     check "epochs so far after $1" "$2" "${shown[Epochs so far]}"
+    # Read anew: the error may have been read before the run's last slice, and
+    # the program shows the total after the error.
+    read_screen
     error=${shown[Training error]}
     heard "$error" "$2" || fail "Orca did not say the training error ($error) and the total ($2) after $1"
 }
