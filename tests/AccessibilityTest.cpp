@@ -7,8 +7,8 @@
 namespace
 {
     const char* const segmentTitles[] = {
-        "Segment a (top)", "Segment b (upper right)", "Segment c (lower right)", "Segment d (bottom)",
-        "Segment e (lower left)", "Segment f (upper left)", "Segment g (middle)",
+        "Segment A, top", "Segment B, upper right", "Segment C, lower right", "Segment D, bottom",
+        "Segment E, lower left", "Segment F, upper left", "Segment G, middle",
     };
 }
 
@@ -291,7 +291,9 @@ TEST_F (Keyboard, SpaceAndReturnPressTheButtons)
         { screen.reset_button,      KeyPress (KeyPress::returnKey),         "0" },
         // Space elsewhere is not a button's: a segment ignores it, the editor takes it.
         { screen.segment_sliders[1], KeyPress (KeyPress::spaceKey, {}, ' '), "0" },
-        { screen.epochs_editor,     KeyPress (KeyPress::spaceKey, {}, ' '), "0" },
+        // Return in the editor presses the form's default button, "Train some more".
+        { screen.epochs_editor,     KeyPress (KeyPress::returnKey),         "10" },
+        { screen.epochs_editor,     KeyPress (KeyPress::spaceKey, {}, ' '), "10" },
     };
 
     for (const auto& c : cases)
@@ -304,6 +306,30 @@ TEST_F (Keyboard, SpaceAndReturnPressTheButtons)
     }
 
     EXPECT_EQ (screen.epochs_editor.getText(), "10 ") << "Space typed into the editor";
+}
+
+TEST_F (Keyboard, TabIntoTheEditorSelectsItsCountSoThatTypingReplacesIt)
+{
+    using juce::KeyPress;
+    screen.setVisible (true);
+
+    // Forward and back, as GTK's entries: the whole count selected.
+    for (auto* from : { static_cast<juce::Component*> (&screen.segment_sliders[6]), static_cast<juce::Component*> (&screen.train_button) })
+    {
+        from->grabKeyboardFocus();
+        screen.getPeer()->handleKeyPress (from == &screen.train_button ? KeyPress (KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0)
+                                                                       : KeyPress (KeyPress::tabKey));
+        ASSERT_TRUE (screen.epochs_editor.hasKeyboardFocus (false)) << from->getTitle();
+        EXPECT_EQ (screen.epochs_editor.getHighlightedRegion(), juce::Range<int> (0, 2)) << "from " << from->getTitle();
+    }
+
+    screen.getPeer()->handleKeyPress (KeyPress ('5', {}, '5'));
+    EXPECT_EQ (screen.epochs_editor.getText(), "5");
+
+    // Focus given otherwise (a screen reader's, a click's) selects nothing.
+    screen.train_button.grabKeyboardFocus();
+    screen.epochs_editor.grabKeyboardFocus();
+    EXPECT_TRUE (screen.epochs_editor.getHighlightedRegion().isEmpty());
 }
 
 TEST_F (Keyboard, EscapeStopsALongTrainingWhereverTheFocusIsAndTheNetworkIsAsIfTrainedThatLong)

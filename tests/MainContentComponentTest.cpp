@@ -231,6 +231,40 @@ TEST_F (Training, EachClickTrainsTheSameNetworkFurther)
     EXPECT_LT (screen.error_value.getText().getDoubleValue(), firstError.getDoubleValue());
 }
 
+TEST (ErrorInWords, NeverSoundsLikeZeroWhereTheLabelsSixDecimalsWould)
+{
+    struct Case { double error; const char* shown; const char* said; };
+
+    const Case cases[] = {
+        { 0.213457,  "0.213457", "0.213457" },   // said as shown where six decimals give two digits
+        { 0.00001,   "0.000010", "0.000010" },
+        { 0.0000025, "0.000003", "0.0000025" },  // %f rounds 2.5000000000000002e-06 up
+        { 2.5e-7,    "0.000000", "0.00000025" },
+        { 9.96e-7,   "0.000001", "0.00000100" },
+        { 1.234e-11, "0.000000", "0.000000000012" },
+        { 1e-13,     "0.000000", "below 0.000000000001" },
+        { 0.0,       "0.000000", "0.000000" },   // zero only where it is
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (six_decimals (c.error), c.shown) << c.error;
+        EXPECT_EQ (error_in_words (c.error), c.said) << c.error;
+    }
+
+    // Across the range a training reaches, what is said is the error to within
+    // its second significant digit, or says that it is below the smallest said.
+    for (double error = 0.5; error > 1e-14; error *= 0.83)
+    {
+        const auto said = error_in_words (error);
+
+        if (said.startsWith ("below "))
+            EXPECT_LT (error, said.substring (6).getDoubleValue()) << said;
+        else
+            EXPECT_NEAR (said.getDoubleValue(), error, std::max (error * 0.05, 5e-7)) << said;
+    }
+}
+
 TEST_F (Training, ShowsTheMeanErrorOfTheLastEpochAlone)
 {
     // Replay the last of three epochs on a copy of the network.

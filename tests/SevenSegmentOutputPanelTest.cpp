@@ -88,11 +88,12 @@ TEST (SevenOutputPanel, SaysTheDigitItsLitSegmentsDrawOrWhichAreLit)
     struct Case { std::vector<double> out; const char* said; };
 
     const Case cases[] = {
-        { { 0.9, 0.1, 0.1, 0.1, 0.1, 0.9, 0.51 }, "Output lights a, f and g" },
+        { { 0.9, 0.1, 0.1, 0.1, 0.1, 0.9, 0.51 }, "Output lights a, f, and g" },
         { { 0.1, 0.1, 0.1, 0.1, 0.1, 0.1, 0.1 },  "Output lights nothing" },
         { { 0.5, 0.5, 0.5, 0.5, 0.5, 0.5, 0.5 },  "Output lights nothing" },
         { { 0.1, 0.1, 0.1, 0.1, 0.8, 0.1, 0.1 },  "Output lights e" },
-        { { 0.1, 0.9, 0.1, 0.1, 0.8, 0.1, 0.1 },  "Output lights b and e" },
+        { { 0.1, 0.9, 0.1, 0.1, 0.8, 0.1, 0.1 },  "Output lights b, and e" },
+        { { 0.9, 0.1, 0.1, 0.1, 0.8, 0.1, 0.1 },  "Output lights a, and e" }, // "a and e" is heard with the article
         { { 0.6, 0.6, 0.6, 0.6, 0.6, 0.6, 0.6 },  "Output draws 8" },
     };
 
@@ -194,8 +195,8 @@ TEST_F (SevenOutputsRead, ReadsTheSecondDisplaySegmentBySegment)
     auto& panel = panelOf<SevenSegmentOutputPanel> (screen);
 
     EXPECT_EQ (titlesOfTheAnswer().joinIntoString (" | "),
-               "Output a (top) | Output b (upper right) | Output c (lower right) | Output d (bottom) | "
-               "Output e (lower left) | Output f (upper left) | Output g (middle)");
+               "Output A, top | Output B, upper right | Output C, lower right | Output D, bottom | "
+               "Output E, lower left | Output F, upper left | Output G, middle");
 
     const auto out = screen.ann->values.back();
 

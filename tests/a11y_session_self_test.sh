@@ -37,7 +37,7 @@ in_session()
     # spd-say -w returns once speech-dispatcher has spoken the line: a
     # server that stops answering at the first word keeps it for ever.
     local start=$SECONDS
-    if timeout 60 spd-say --wait "Segment a (top) horizontal slider 0.00." >/dev/null 2>&1; then
+    if timeout 60 spd-say --wait "Segment A, top horizontal slider 0.00." >/dev/null 2>&1; then
         echo "speech came back in $((SECONDS - start)) s"
     else
         echo "speech did not come back within 60 s"

@@ -30,7 +30,7 @@ try:
     # The seven segments, a to g, each a slider from 0 to 1.
     sliders = [e for e in elements if e.getRoleName() == "slider" and e.name.startswith ("Segment ")]
     check ("seven segment sliders", 7, len (sliders))
-    check ("named by their letters", list ("abcdefg"), [s.name.split()[1] for s in sliders])
+    check ("named by their letters, as the ear hears them", ["Segment %s, %s" % pair for pair in zip ("ABCDEFG", ("top", "upper right", "lower right", "bottom", "lower left", "upper left", "middle"))], [s.name for s in sliders])
     check ("ranging 0 to 1", [(0.0, 1.0)] * 7,
            [(s.queryValue().minimumValue, s.queryValue().maximumValue) for s in sliders])
     check ("all dark at start", [0.0] * 7, [value_of (s) for s in sliders])
@@ -74,7 +74,7 @@ try:
     pyatspi.Registry.registerEventListener (on_focus, "object:state-changed:focused")
     subprocess.run (["xdotool", "key", "Tab"], check=True)
     check ("a focus event for segment b after Tab", True,
-           "Segment b (upper right)" in await_value (lambda: list (focused), lambda f: "Segment b (upper right)" in f))
+           "Segment B, upper right" in await_value (lambda: list (focused), lambda f: "Segment B, upper right" in f))
     pyatspi.Registry.deregisterEventListener (on_focus, "object:state-changed:focused")
 
     # An arrow key on the focused slider: the screen reader hears the new value.
@@ -84,7 +84,7 @@ try:
     for kind in ("object:property-change:accessible-value", "object:text-changed:insert"):
         pyatspi.Registry.registerEventListener (on_event, kind)
     subprocess.run (["xdotool", "key", "Up"], check=True)
-    moved = ("object:property-change:accessible-value", "Segment b (upper right)")
+    moved = ("object:property-change:accessible-value", "Segment B, upper right")
     check ("a value event for segment b after Up", True, moved in await_value (lambda: list (events), lambda e: moved in e))
     check ("segment b's new value, a hundredth of its range", 0.01, round (value_of (sliders[1]), 6))
 
@@ -161,6 +161,8 @@ try:
         states = output.getState()
         check ("%s is read-only and focusable" % output.name, (True, True),
                (states.contains (pyatspi.STATE_READ_ONLY), states.contains (pyatspi.STATE_FOCUSABLE)))
+    check ("the output segments described as the segments, by the answer", [sliders[0].description] * len (outputs),
+           [o.description for o in outputs])
     check ("the program still answers after the faults", "frame", frame.getRoleName())
 
     # Every element of the answer reads as a text or a value.
@@ -184,7 +186,8 @@ try:
 
     def answer_changed_by_keys():
         """From segment b on, each segment in turn from 0 up a tenth at a time, until the
-        answer changes; then segment b focused again, at 0. The new description and the one before."""
+        answer changes; then segment b focused again, at 0. The new description, the one before,
+        and what went out with the new one."""
         segment, key = 1, "Home"
         before = description (1)
         while True:
@@ -201,11 +204,12 @@ try:
             else:
                 key = "Page_Up"
         now = description (segment)
+        said = told (now)   # before segment b is put back, which tells the answer again
         sliders[1].queryComponent().grabFocus()
         await_value (lambda: sliders[1].getState().contains (pyatspi.STATE_FOCUSED), bool)
         subprocess.run (["xdotool", "key", "Home"], check=True)
         await_value (lambda: value_of (sliders[1]), lambda v: v == 0.0)
-        return now, before
+        return now, before, said
 
     # A trained network: segment a alone and a, b and c are told apart from all
     # seven lit (7 and 8), so the keys change its answer on the way.
@@ -220,20 +224,218 @@ try:
         pump()
         return [h for h in heard if h[1] == text]
 
-    now, before = answer_changed_by_keys()
+    now, before, said = answer_changed_by_keys()
     check ("keys changed the answer in segment b's description", True, now != before)
-    check ("the new answer as a description change, and no announcement", [("PropertyChange", now)], told (now))
+    check ("the new answer as a description change, and no announcement", [("PropertyChange", now)], said)
 
     def announced (event):
         pass
     pyatspi.Registry.registerEventListener (announced, "object:announcement")
     bus.app (Bus.ROOT, Bus.ACCESSIBLE, "GetRole")   # the program has heard of the listener once it answers
     del heard[:]
-    now, before = answer_changed_by_keys()
-    check ("with a listener, the new answer as an announcement and no description change", [("Announcement", now)],
-           told (now))
+    now, before, said = answer_changed_by_keys()
+    check ("with a listener, the new answer as an announcement and no description change", [("Announcement", now)], said)
     pyatspi.Registry.deregisterEventListener (announced, "object:announcement")
+
+    # Whether a screen reader listens for announcements, as the registry keeps
+    # it (Debian 12's at-spi2-core): a deregistration drops every registration
+    # of that client that the name covers, however many, and nothing else;
+    # "object:" covers "object:announcement", not the other way round. The
+    # registrations are this client's own, made straight to the registry.
+    def registry (method, event):
+        bus.call (Bus.REGISTRY, "/org/a11y/atspi/registry", Bus.REGISTRY, method, GLib.Variant ("(s)", (event,)))
+
+    register, deregister = "RegisterEvent", "DeregisterEvent"
+    for what, steps, told_as in (
+            ("object: registered, object:announcement deregistered",
+             [(register, "object:"), (deregister, "object:announcement")], "Announcement"),
+            ("object:announcement registered three times, deregistered once",
+             [(register, "object:announcement")] * 3 + [(deregister, "object:announcement")], "PropertyChange"),
+            ("object:announcement and object: registered, object: deregistered",
+             [(register, "object:announcement"), (register, "object:"), (deregister, "object:")], "PropertyChange"),
+            ("object:announcement registered, one never registered deregistered",
+             [(register, "object:announcement"), (deregister, "object:announcement:polite"),
+              (deregister, "window:activate")], "Announcement")):
+        for method, event in steps:
+            registry (method, event)
+        bus.app (Bus.ROOT, Bus.ACCESSIBLE, "GetRole")
+        del heard[:]
+        now, before, said = answer_changed_by_keys()
+        check ("%s: the new answer told as %s" % (what, told_as), [(told_as, now)], said)
+        registry (deregister, "object:")
     bus.connection.signal_unsubscribe (watch)
+
+    # What a move sends: nothing but the events that keep a client's copy
+    # right, where no screen reader listens for values and texts; where one
+    # listens for all, the value once, and each label whose text changed told
+    # once, as the text removed and the text put in.
+    def events_of_a_move (key):
+        """The events after KEY on segment b, in order, once the program has answered; the answer before and after."""
+        value, shown = value_of (sliders[1]), answer()
+        del all_events[:]
+        del heard[:]
+        subprocess.run (["xdotool", "key", key], check=True)
+        await_value (lambda: value_of (sliders[1]), lambda v: v != value)
+        await_value (answer, lambda a: a != shown)
+        for _ in range (3):   # the labels are told a turn or two after the move
+            bus.app (Bus.ROOT, Bus.ACCESSIBLE, "GetRole")
+            pump()
+        return list (all_events), list (heard), shown, answer()
+
+    for kind in ("object:property-change:accessible-value", "object:text-changed:insert"):
+        pyatspi.Registry.deregisterEventListener (on_event, kind)
+    all_events = []
+    def on_any (event):
+        all_events.append ((event.type, event.source.name, event.any_data))
+    watch = bus.connection.signal_subscribe (name, None, None, None, None, Gio.DBusSignalFlags.NONE,
+                                             lambda c, s, p, i, member, args: heard.append (member))
+    subprocess.run (["xdotool", "key", "Home"], check=True)
+    await_value (lambda: value_of (sliders[1]), lambda v: v == 0.0)
+    _, unheard, before, after = events_of_a_move ("End")
+    check ("a move heard by no one sends no value or text events", [],
+           [member for member in unheard if member not in ("PropertyChange", "StateChanged")])
+
+    pyatspi.Registry.registerEventListener (on_any, "object:")
+    bus.app (Bus.ROOT, Bus.ACCESSIBLE, "GetRole")
+    for key in ("Home", "End"):
+        sent, _, before, after = events_of_a_move (key)
+        kinds = [(kind, source) for kind, source, _ in sent]
+        check ("%s: each event once" % key, [], [k for k in set (kinds) if kinds.count (k) > 1])
+        changed = sorted (b[0] for b, a in zip (before, after) if b[1] != a[1] and b[1] is not None)
+        check ("%s: each changed label's text told once, and no other" % key,
+               [(label, kind) for label in changed for kind in ("delete", "insert")],
+               sorted ((source, kind.split (":")[-1]) for kind, source in kinds if kind.startswith ("object:text-changed")))
+        check ("%s: segment b's value told once" % key, [("object:property-change:accessible-value", sliders[1].name)],
+               [k for k in kinds if k[0].endswith ("accessible-value") and k[1] == sliders[1].name])
+        check ("%s: the value, then the answer announced once" % key,
+               ["object:property-change:accessible-value", "object:announcement"],
+               [kind for kind, source in kinds if kind == "object:announcement"
+                or (kind.endswith ("accessible-value") and source == sliders[1].name)])
+
+    pyatspi.Registry.deregisterEventListener (on_any, "object:")
+
+    # After "Train some more", what the learner hears first: the result, as
+    # the button's new description (Orca 43 listens for texts and properties,
+    # not announcements), comes before the labels' new texts, not behind them.
+    for kind in ("object:text-changed", "object:property-change"):
+        pyatspi.Registry.registerEventListener (on_any, kind)
+    train.queryComponent().grabFocus()
+    await_value (lambda: train.getState().contains (pyatspi.STATE_FOCUSED), bool)
+    bus.app (Bus.ROOT, Bus.ACCESSIBLE, "GetRole")
+    pump()
+    del all_events[:]
+    done = str (int (text_of (total)) + 3000)
+    train.queryAction().doAction (0)
+    await_value (lambda: text_of (total), lambda t: t == done)
+    result = await_value (lambda: [e for e in all_events if e[1] == "Train some more" and "description" in e[0]], bool)
+    said = [(kind, source) for kind, source, _ in all_events if "description" in kind or kind.startswith ("object:text-changed")]
+    check ("after training, the result said first", [("object:property-change:accessible-description", "Train some more")],
+           said[:1])
+    check ("the result names the epochs", True, bool (result) and ("epochs so far " + done) in result[0][2])
+    check ("and the labels' texts told after it", True, any (k.startswith ("object:text-changed") for k, _ in said))
+    for kind in ("object:text-changed", "object:property-change"):
+        pyatspi.Registry.deregisterEventListener (on_any, kind)
+    bus.connection.signal_unsubscribe (watch)
+    sliders[1].queryComponent().grabFocus()
+    await_value (lambda: sliders[1].getState().contains (pyatspi.STATE_FOCUSED), bool)
+    subprocess.run (["xdotool", "key", "Home"], check=True)
+    await_value (lambda: value_of (sliders[1]), lambda v: v == 0.0)
+
+    # No move by Home, End, Page Up or Page Down goes unheard: the answer is
+    # told after each, as segment b's description sent anew, changed or not,
+    # even where nothing moved (End at the end). Once each.
+    watch = bus.connection.signal_subscribe (name, "org.a11y.atspi.Event.Object", None, None, None,
+                                             Gio.DBusSignalFlags.NONE, on_signal)
+    for key, wanted in (("End", 1.0), ("End", 1.0), ("Page_Up", 1.0), ("Page_Down", 0.9), ("Home", 0.0), ("Home", 0.0)):
+        bus.app (Bus.ROOT, Bus.ACCESSIBLE, "GetRole")
+        pump()
+        del heard[:]
+        subprocess.run (["xdotool", "key", key], check=True)
+        await_value (lambda: value_of (sliders[1]), lambda v: abs (v - wanted) < 1e-9)
+        answer_now = description (1)
+        check ("%s to %s: the answer told once" % (key, wanted), [("PropertyChange", answer_now)], told (answer_now))
+    bus.connection.signal_unsubscribe (watch)
+
+    # Tab into the epochs editor selects its count, so that typing replaces
+    # it; Return there trains, as "Train some more" does; a click places the
+    # caret and selects nothing.
+    sliders[6].queryComponent().grabFocus()
+    await_value (lambda: sliders[6].getState().contains (pyatspi.STATE_FOCUSED), bool)
+    subprocess.run (["xdotool", "key", "Tab"], check=True)
+    await_value (lambda: editor.getState().contains (pyatspi.STATE_FOCUSED), bool)
+    count = text_of (editor)
+    check ("Tab into the editor selects its count", [(0, len (count))],
+           await_value (lambda: [editor.queryText().getSelection (i) for i in range (editor.queryText().getNSelections())],
+                        lambda selected: selected == [(0, len (count))]))
+    subprocess.run (["xdotool", "type", "20"], check=True)
+    check ("typing replaces the selected count", "20", await_value (lambda: text_of (editor), lambda t: t == "20"))
+    done = str (int (text_of (total)) + 20)
+    subprocess.run (["xdotool", "key", "Return"], check=True)
+    check ("Return in the editor trains its count", done, await_value (lambda: text_of (total), lambda t: t == done))
+
+    sliders[6].queryComponent().grabFocus()
+    await_value (lambda: sliders[6].getState().contains (pyatspi.STATE_FOCUSED), bool)
+    x, y, width, height = editor.queryComponent().getExtents (pyatspi.DESKTOP_COORDS)
+    subprocess.run (["xdotool", "mousemove", str (x + width - 5), str (y + height // 2), "click", "1"], check=True)
+    await_value (lambda: editor.getState().contains (pyatspi.STATE_FOCUSED), bool)
+    check ("a click into the editor selects nothing", 0, editor.queryText().getNSelections())
+    check ("and places the caret where it clicked, after the count", 2, editor.queryText().caretOffset)
+    sliders[1].queryComponent().grabFocus()
+    await_value (lambda: sliders[1].getState().contains (pyatspi.STATE_FOCUSED), bool)
+
+    # Key listeners likewise: the registry keeps each by its client and path,
+    # and one deregistration of the path drops all its registrations. Seen
+    # from the questions the program asks the registry about each key.
+    monitor = Gio.DBusConnection.new_for_address_sync (
+        os.environ["A11Y_BUS_ADDRESS"],
+        Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION, None, None)
+    monitor.call_sync ("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus.Monitoring", "BecomeMonitor",
+                       GLib.Variant ("(asu)", (["type='method_call',member='NotifyListenersSync'",
+                                                "type='method_call',member='GetRole',sender='%s'" % bus.connection.get_unique_name()],
+                                               0)), None, 0, 5000, None)
+    asked, marks = [], []
+    def on_message (connection, message, incoming):
+        if message.get_member() == "NotifyListenersSync" and message.get_sender() == name:
+            asked.append (message.get_body().unpack()[0][5])   # the key's text or name
+        elif message.get_member() == "GetRole":
+            marks.append (len (asked))   # this client's own call, after all that the program asked before it
+    monitor.add_filter (on_message)
+
+    def key_listener (method, path, *rest):
+        controller = "org.a11y.atspi.DeviceEventController"
+        signature = "(oa(iisi)uu(bbb))" if method == "RegisterKeystrokeListener" else "(oa(iisi)uu)"
+        bus.call (Bus.REGISTRY, "/org/a11y/atspi/registry/deviceeventcontroller", controller, method,
+                  GLib.Variant (signature, (path, [], 0, 3) + rest))
+
+    def keys_asked_about (steps):
+        """The keys that the program asks the registry about, after STEPS, at an Up on segment b."""
+        for step in steps:
+            key_listener (*step)
+        def mark():
+            """What the program had asked by the time it answered this client (the monitor sees it in the bus's order)."""
+            seen = len (marks)
+            bus.app (Bus.ROOT, Bus.ACCESSIBLE, "GetRole")
+            await_value (lambda: len (marks), lambda n: n > seen)
+            return marks[seen]
+        start = mark()
+        value = value_of (sliders[1])
+        subprocess.run (["xdotool", "key", "Up"], check=True)
+        await_value (lambda: value_of (sliders[1]), lambda v: v > value)
+        return sorted (set (asked[start:mark()]))
+
+    keys_mode = ((True, False, False),)
+    for what, steps, wanted in (
+            ("one registered", [("RegisterKeystrokeListener", "/glimt/test/keys") + keys_mode], ["Up"]),
+            ("registered twice, deregistered once",
+             [("RegisterKeystrokeListener", "/glimt/test/keys") + keys_mode] * 2
+             + [("DeregisterKeystrokeListener", "/glimt/test/keys")], []),
+            ("two paths registered, one deregistered",
+             [("RegisterKeystrokeListener", "/glimt/test/keys") + keys_mode,
+              ("RegisterKeystrokeListener", "/glimt/test/more") + keys_mode,
+              ("DeregisterKeystrokeListener", "/glimt/test/more")], ["Up"])):
+        check ("key listener %s: the keys asked about" % what, wanted, keys_asked_about (steps))
+        key_listener ("DeregisterKeystrokeListener", "/glimt/test/keys")
+    monitor.close_sync (None)
 
     # The registry stops answering while a screen reader listens for keys: each
     # key waits for its answer at most two seconds, so the keys still move

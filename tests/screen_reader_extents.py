@@ -25,7 +25,7 @@ here = os.path.dirname (os.path.abspath (__file__))
 with open (os.path.join (here, "DesignedDisplay.h")) as header:
     designed_segments = re.findall (r"\{ '([a-g])', \{\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+) \}, \{\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+) \} \}",
                                     header.read())
-designed = {"Segment %s" % letter: tuple (int (n) for n in numbers[:4]) for letter, *numbers in designed_segments}
+designed = {"Segment %s" % letter.upper(): tuple (int (n) for n in numbers[:4]) for letter, *numbers in designed_segments}
 designed.update ({"Epochs to Train:": (290, 30, 90, 25), "Epochs to train": (380, 30, 90, 25),
                   "Train some more": (380, 60, 90, 25), "Training Error:": (290, 90, 90, 25),
                   "Training error": (380, 90, 90, 25), "Epochs so far:": (290, 120, 90, 25),
@@ -62,7 +62,7 @@ try:
     controls = {}
     for path in bus.children (frame):
         name = bus.property (bus.name, path, Bus.ACCESSIBLE, "Name")
-        key = next ((k for k in designed if name == k or name.startswith (k + " (")), None)
+        key = next ((k for k in designed if name == k or name.startswith (k + ",")), None)
         if key is not None:
             controls[key] = path
     check ("every designed control is on the bus", sorted (designed), sorted (controls))
@@ -95,7 +95,7 @@ try:
     # Where they are drawn: the editor's white box ends at its extents' right
     # edge, and segment a's rectangle, lit through AT-SPI, is painted red where
     # it is designed within the slider's extents.
-    bus.app (controls["Segment a"], "org.freedesktop.DBus.Properties", "Set",
+    bus.app (controls["Segment A"], "org.freedesktop.DBus.Properties", "Set",
              GLib.Variant ("(ssv)", ("org.a11y.atspi.Value", "CurrentValue", GLib.Variant ("d", 1.0))))
     red = "255 0 0"
     rectangle = scaled (segment_a_rectangle)
@@ -115,7 +115,7 @@ try:
     check ("segment a painted red at its designed place and height times %g (%s)" % (scale, painted), True,
            near (painted, (rectangle[0], rectangle[1], rectangle[3])))
     right = run (shot, start, (1, 0))[0]
-    slider = extents (controls["Segment a"], WINDOW)
+    slider = extents (controls["Segment A"], WINDOW)
     check ("segment a's rectangle within its slider's extents", True,
            slider[0] <= left and right < slider[0] + slider[2] and slider[1] <= top and bottom < slider[1] + slider[3])
 

@@ -53,9 +53,9 @@ try:
     bus.find (title)
     frame = bus.children (Bus.ROOT)[0]
     paths = {name: path_of (bus, frame, name) for name in
-             ("Segment b (upper right)", "Segment d (bottom)", "Epochs to train", "Epochs to Train:",
+             ("Segment B, upper right", "Segment D, bottom", "Epochs to train", "Epochs to Train:",
               "Train some more", "Training error", "Epochs so far")}
-    slider, editor, caption = paths["Segment b (upper right)"], paths["Epochs to train"], paths["Epochs to Train:"]
+    slider, editor, caption = paths["Segment B, upper right"], paths["Epochs to train"], paths["Epochs to Train:"]
 
     # The locale, asked as screen readers ask it, is the desktop's; asking
     # leaves the program writing its numbers as designed.

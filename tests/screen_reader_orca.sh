@@ -7,10 +7,15 @@
 #  - each control's name and role after Tab, segments as horizontal or
 #    vertical sliders as they are drawn, and the network's answer after a
 #    segment's name;
-#  - after a move of a segment (End, Home, Page Up) that changes the answer
-#    shown, the new answer;
+#  - after every move of a segment by End, Home, Page Up or Page Down, the
+#    answer shown, changed or not, even where the segment did not move;
+#  - Tab into the epochs editor selects its count ("selected"), so that the
+#    count typed replaces it; Return there trains, as "Train some more" does;
 #  - after "Train some more", the training error and the epoch total shown;
-#    after "Reset", the total 0 and the new network's answer.
+#    after "Reset", the total 0 and the new network's answer;
+#  - in Glimt_7to7, "where am I" on an output segment says what the outputs
+#    draw;
+#  - no bracket in any control's name that Orca says.
 # Orca's own keys stay Orca's: the keypad's 8 reads a line and leaves the
 # slider where it is, its Enter tells where the focus is and presses no button.
 # And keys typed while the registry answers nothing reach the program after
@@ -132,10 +137,10 @@ read_answer()
             answer=("${shown[Number output]}" "${shown[Raw output]:0:4}") ;;
         Glimt_7to7)
             local lit="" letters=() name digit
-            for name in "a (top)" "b (upper right)" "c (lower right)" "d (bottom)" "e (lower left)" "f (upper left)" "g (middle)"; do
+            for name in "A, top" "B, upper right" "C, lower right" "D, bottom" "E, lower left" "F, upper left" "G, middle"; do
                 if awk -v v="${shown[Output $name]}" 'BEGIN { exit ! (v > 0.5) }'; then
                     lit+=1
-                    letters+=("${name%% *}")
+                    letters+=("$(tr A-G a-g <<<"${name%%,*}")")
                 else
                     lit+=0
                 fi
@@ -160,7 +165,7 @@ spoken "$title frame" || fail "Orca did not present the window"
 # Orca is ready once it has presented the focused control; on a busy machine it
 # may still be setting up and miss the first change of focus, so once more,
 # as a user would, before that counts as a failure.
-spoken "Segment a (top) horizontal slider"
+spoken "Segment A, top horizontal slider"
 read_answer
 heard "${answer[@]}" || fail "Orca did not say the answer (${answer[*]}) after segment a's name"
 
@@ -197,9 +202,9 @@ focus()
     return 0
 }
 
-if ! focus Tab "Segment b (upper right) vertical slider"; then
+if ! focus Tab "Segment B, upper right vertical slider"; then
     press shift+Tab
-    focus Tab "Segment b (upper right) vertical slider"
+    focus Tab "Segment B, upper right vertical slider"
 fi
 
 mark
@@ -218,17 +223,20 @@ carry_on
 
 # Tab by Tab to the epochs editor, each once Orca has said the last: Orca
 # drops a focus change that a later one overtakes, as a fast typist hears.
-for control in "Segment c (lower right) vertical slider" "Segment d (bottom) horizontal slider" \
-               "Segment e (lower left) vertical slider" "Segment f (upper left) vertical slider" \
-               "Segment g (middle) horizontal slider" "Epochs to train entry"; do
+for control in "Segment C, lower right vertical slider" "Segment D, bottom horizontal slider" \
+               "Segment E, lower left vertical slider" "Segment F, upper left vertical slider" \
+               "Segment G, middle horizontal slider" "Epochs to train entry"; do
     focus Tab "$control" || break
 done
 carry_on
 
+# Tab into the editor selects its count, as in GTK, and Orca says so.
+spoken "selected" || fail "Orca did not say the count selected after Tab into the editor"
+
 # A count typed while the registry answers nothing: the program asks about
 # each key and holds it meanwhile, at most two seconds, so the keys come
-# through while the registry stays stopped, in the order they were typed.
-press ctrl+a
+# through while the registry stays stopped, in the order they were typed,
+# and the first replaces the selected count.
 read_screen
 kill -STOP "$A11Y_REGISTRY_PID" && registry_stopped=yes
 xdotool type --delay 20 1234
@@ -240,38 +248,54 @@ check "the count typed while the registry answered nothing" 1234 "${shown[Epochs
 kill -CONT "$A11Y_REGISTRY_PID" && registry_stopped=
 carry_on
 
+# trained WHAT TOTAL: once "Epochs so far" shows TOTAL, Orca says it with the
+# training error shown.
+trained()
+{
+    local deadline=$((SECONDS + 2 * SETTLE_SECONDS))
+    while read_screen && [ "${shown[Epochs so far]}" != "$2" ] && [ $SECONDS -lt $deadline ]; do
+        sleep 0.2
+    done
+    check "epochs so far after $1" "$2" "${shown[Epochs so far]}"
+    # Read anew: the error may have been read before the run's last slice, and
+    # the program shows the total after the error.
+    read_screen
+    error=${shown[Training error]}
+    heard "$error" "$2" || fail "Orca did not say the training error ($error) and the total ($2) after $1"
+}
+
+# Return in the editor trains, as the form's default button.
+mark
+press Return
+trained "Return in the editor" 1234
+carry_on
+
 focus Tab "Train some more push button"
 mark
 press Return
-deadline=$((SECONDS + 2 * SETTLE_SECONDS))
-while read_screen && [ "${shown[Epochs so far]}" != 1234 ] && [ $SECONDS -lt $deadline ]; do
-    sleep 0.2
-done
-check "epochs so far after \"Train some more\"" 1234 "${shown[Epochs so far]}"
-error=${shown[Training error]}
-heard "$error" "1234" || fail "Orca did not say the training error ($error) and the total (1234) after \"Train some more\""
+trained "\"Train some more\"" 2468
 carry_on
 
 # The keypad's Enter tells where the focus is, and presses no button: once
 # Orca has said it and the focus has moved on (keys reach the program in
 # order), the total is still the same.
 after_train="Reset push button"
-[ "$title" == Glimt_7to7 ] && after_train="Output a (top) horizontal slider"
+[ "$title" == Glimt_7to7 ] && after_train="Output A, top horizontal slider"
 mark
 press KP_Enter
 spoken "Train some more" || fail "Orca did not say where the focus is with the keypad's Enter"
 focus Tab "$after_train"
 read_screen
-check "epochs so far after the keypad's Enter" 1234 "${shown[Epochs so far]}"
+check "epochs so far after the keypad's Enter" 2468 "${shown[Epochs so far]}"
 carry_on
 
 # Back to segment a, and the lesson: segments lit one by one with End until
 # all seven are (an 8), g dimmed with Home (a 0) and lit a tenth with Page
 # Up. Each move that changes the answer shown is heard.
-back=("Train some more push button" "Epochs to train entry" "Segment g (middle) horizontal slider"
-      "Segment f (upper left) vertical slider" "Segment e (lower left) vertical slider"
-      "Segment d (bottom) horizontal slider" "Segment c (lower right) vertical slider"
-      "Segment b (upper right) vertical slider" "Segment a (top) horizontal slider")
+back=("Train some more push button" "Epochs to train entry" "Segment G, middle horizontal slider"
+      "Segment F, upper left vertical slider" "Segment E, lower left vertical slider"
+      "Segment D, bottom horizontal slider" "Segment C, lower right vertical slider"
+      "Segment B, upper right vertical slider" "Segment A, top horizontal slider")
 for control in "${back[@]}"; do
     focus shift+Tab "$control" || break
 done
@@ -280,7 +304,7 @@ done
 orientation()
 {
     case $1 in
-        a*|d*|g*) echo horizontal ;;
+        A*|D*|G*) echo horizontal ;;
         *) echo vertical ;;
     esac
 }
@@ -290,9 +314,10 @@ same_value() { awk -v a="$1" -v b="$2" 'BEGIN { exit ! (a != "" && (a - b) ^ 2 <
 
 changes=0
 # move KEY SEGMENT VALUE: KEY moves the focused SEGMENT to VALUE; once the
-# program shows it there, Orca says the answer if the move changed it. (Orca
-# 43 says a slider's new value only where it differs from the last value it
-# said, whichever slider that was.)
+# program shows it there, Orca says the answer, changed or not: no move is met
+# with silence. (Orca 43 says a slider's new value only where it differs from
+# the last value it said, whichever slider that was, and End at the end moves
+# nothing.)
 move()
 {
     local before=("${answer[@]}") deadline=$((SECONDS + 2 * SETTLE_SECONDS))
@@ -302,31 +327,40 @@ move()
         sleep 0.2
     done
     same_value "${shown[$2]}" "$3" || fail "$2 did not come to $3 after $1: ${shown[$2]}"
-    if [ "${answer[*]}" != "${before[*]}" ]; then
-        changes=$((changes + 1))
-        heard "${answer[@]}" || fail "Orca did not say the new answer (${answer[*]}) after $1 on $2"
-    fi
+    [ "${answer[*]}" != "${before[*]}" ] && changes=$((changes + 1))
+    heard "${answer[@]}" || fail "Orca did not say the answer (${answer[*]}) after $1 on $2"
 }
 
 read_answer
-for segment in "a (top)" "b (upper right)" "c (lower right)" "d (bottom)" "e (lower left)" "f (upper left)" "g (middle)"; do
-    [ "$segment" == "a (top)" ] || focus Tab "Segment $segment $(orientation "$segment") slider"
+for segment in "A, top" "B, upper right" "C, lower right" "D, bottom" "E, lower left" "F, upper left" "G, middle"; do
+    [ "$segment" == "A, top" ] || focus Tab "Segment $segment $(orientation "$segment") slider"
     move End "Segment $segment" 1.0
     carry_on
 done
-move Home "Segment g (middle)" 0.0
-move Page_Up "Segment g (middle)" 0.1
+move Home "Segment G, middle" 0.0
+move Page_Up "Segment G, middle" 0.1
+move End "Segment G, middle" 1.0
+move End "Segment G, middle" 1.0
+move Page_Up "Segment G, middle" 1.0
+move Page_Down "Segment G, middle" 0.9
 check "moves that changed the answer shown (at least one)" yes "$([ $changes -gt 0 ] && echo yes || echo no)"
 
 # On to "Reset", in Glimt_7to7 past its output segments, each heard by its
 # name; pressed, Orca says the total 0 and the new network's answer.
 outputs=()
-[ "$title" == Glimt_7to7 ] && outputs=("Output a (top) horizontal slider" "Output b (upper right) vertical slider"
-                                       "Output c (lower right) vertical slider" "Output d (bottom) horizontal slider"
-                                       "Output e (lower left) vertical slider" "Output f (upper left) vertical slider"
-                                       "Output g (middle) horizontal slider")
+[ "$title" == Glimt_7to7 ] && outputs=("Output A, top horizontal slider" "Output B, upper right vertical slider"
+                                       "Output C, lower right vertical slider" "Output D, bottom horizontal slider"
+                                       "Output E, lower left vertical slider" "Output F, upper left vertical slider"
+                                       "Output G, middle horizontal slider")
 for control in "Epochs to train entry" "Train some more push button" "${outputs[@]}" "Reset push button"; do
     focus Tab "$control" || break
+    # "Where am I" (the keypad's Enter) on an output segment says what the outputs draw.
+    if [[ $control == "Output A, top"* ]]; then
+        mark
+        press KP_Enter
+        read_answer
+        heard "${answer[@]}" || fail "Orca's where am I on $control did not say what the outputs draw (${answer[*]})"
+    fi
 done
 mark
 press Return
@@ -337,6 +371,10 @@ done
 check "epochs so far after \"Reset\"" 0 "${shown[Epochs so far]}"
 read_answer
 heard 0 "${answer[@]}" || fail "Orca did not say the total 0 and the new answer (${answer[*]}) after \"Reset\""
+
+# The controls' names as the ear takes them: no bracket for Orca to say.
+check "brackets in the names Orca said" "" \
+      "$(grep -o "SPEECH OUTPUT: '[^']*'" "$log" | grep -E "Segment|Output [A-G]" | grep -F -e "(" -e ")")"
 
 said_in_all
 

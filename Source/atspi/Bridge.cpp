@@ -127,7 +127,7 @@ void Bridge::signalled (DBusMessage* signal)
         if (std::string (name) == registryName)
         {
             keyListeners.clear();
-            announcementListeners.clear();
+            eventListeners.clear();
 
             if (*after != 0)
                 embed();
@@ -135,13 +135,13 @@ void Bridge::signalled (DBusMessage* signal)
         else if (*after == 0)
         {
             keyListeners.erase (name);   // a screen reader gone without a word
-            announcementListeners.erase (name);
+            eventListeners.erase (name);
         }
 
         return;
     }
 
-    if (! announcementSignal (signal))
+    if (! eventListenerSignal (signal))
         keySignal (signal);
 }
 
@@ -170,7 +170,7 @@ void Bridge::embed()
         application.desktopPath = path;
         registered = true;
         askForKeyListeners();
-        askForAnnouncementListeners();
+        askForEventListeners();
 
         juce::Desktop::getInstance().addGlobalMouseListener (&input);
         watch_keys (true);
@@ -186,7 +186,7 @@ void Bridge::disconnected()
     watch_keys (false);
     registered = false;
     keyListeners.clear();
-    announcementListeners.clear();
+    eventListeners.clear();
     focusedId = activeWindowId = 0;
     input.follow (nullptr);
     juce::Desktop::getInstance().removeGlobalMouseListener (&input);

@@ -23,12 +23,18 @@
 #include "Bus.h"
 #include "adaptors/Adaptor.h"
 
+#include <array>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 
 namespace glimt_atspi
 {
+    // An event's name in the registry's three parts: kind, event and detail
+    // ("Object", "Announcement", "").
+    using EventName = std::array<juce::String, 3>;
+
     // Watches keyboard and mouse input for what may change a label without JUCE
     // telling its accessibility layer ("Train some more" rewriting the error and
     // the epoch total): checked once the input has been handled.
@@ -95,6 +101,7 @@ namespace glimt_atspi
         // Events (Events.cpp).
         void emit (const std::string& path, const char* interface, const char* member, const juce::String& detail,
                    int detail1, int detail2, const char* dataSignature, const std::function<void (Writer&)>& data);
+        bool wanted (const char* interface, const char* member, const juce::String& detail) const;
         void emitState (const juce::AccessibilityHandler& handler, const char* state, bool on);
         void focusChanged (const juce::AccessibilityHandler& handler);
         void focusMovedTo (const juce::AccessibilityHandler* focused);
@@ -114,9 +121,10 @@ namespace glimt_atspi
         void checkDescription();
         void checkLabelsLater();
 
-        // The screen readers that listen for announcements (Events.cpp).
-        bool announcementSignal (DBusMessage* signal);
-        void askForAnnouncementListeners();
+        // The events that the screen readers listen for (Events.cpp).
+        bool eventListenerSignal (DBusMessage* signal);
+        void askForEventListeners();
+        bool hearsAnnouncements() const;
 
         //==============================================================================
         // The screen readers that listen for keys (Keys.cpp).
@@ -129,10 +137,15 @@ namespace glimt_atspi
         Application application;
         std::uint32_t focusedId = 0, activeWindowId = 0;
         std::unordered_map<std::uint32_t, Seen> labels;
-        std::unordered_map<std::string, int> keyListeners;   // how many each screen reader registered
-        std::unordered_map<std::string, int> announcementListeners;
+        // What each screen reader, by bus name, has registered with the
+        // registry, as the registry keeps it: its key listeners' paths, and
+        // the names of the events it listens for.
+        std::unordered_map<std::string, std::set<std::string>> keyListeners;
+        std::unordered_map<std::string, std::set<EventName>> eventListeners;
         std::uint32_t describedId = 0;
         juce::String described, announced;
+        bool describeAgain = false;   // the description was announced, to be told anew
+        juce::StringArray pendingAnnouncements;   // to go out once the turn has run
         bool dispatchPending = false, labelCheckPending = false;
         InputWatcher input;
 

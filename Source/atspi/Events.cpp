@@ -12,18 +12,59 @@ namespace
 {
     constexpr int politeAnnouncement = 1;   // ATSPI_LIVE_POLITE, newer than at-spi2-core 2.46
 
-    // Whether a listener for EVENT, as the registry names events
-    // ("Object:Announcement:", "Object:" for all of them), hears announcements.
-    bool hearsAnnouncements (const juce::String& event)
+    // An event name as the registry keeps it ("Object:Announcement:",
+    // "Object::" for all of an object's events): its kind, event and detail,
+    // the detail taking any colons left over, a part not given left empty.
+    EventName splitEventName (const juce::String& name)
     {
-        const auto wanted = juce::StringArray::fromTokens (event, ":", {});
-        const juce::StringArray announcement { "Object", "Announcement" };
+        EventName parts;
+        auto rest = name;
 
-        for (int i = 0; i < wanted.size(); ++i)
-            if (wanted[i].isNotEmpty() && wanted[i] != announcement[i])
+        for (size_t i = 0; i < 2; ++i)
+        {
+            const auto colon = rest.indexOfChar (':');
+            parts[i] = colon < 0 ? rest : rest.substring (0, colon);
+            rest = colon < 0 ? juce::String() : rest.substring (colon + 1);
+        }
+
+        parts[2] = rest;
+        return parts;
+    }
+
+    // Whether a registration of NAME covers EVENT, as the registry and the
+    // toolkits' bridges decide it: each part of NAME up to its first empty
+    // one is EVENT's. The registry drops, at a deregistration of NAME, each
+    // of the client's registrations that NAME covers.
+    bool covers (const EventName& name, const EventName& event)
+    {
+        for (size_t i = 0; i < name.size() && name[i].isNotEmpty(); ++i)
+            if (name[i] != event[i])
                 return false;
 
         return true;
+    }
+
+
+    // A word of an event's name as the registry writes it: "accessible-value"
+    // is "AccessibleValue", "insert" is "Insert".
+    juce::String registryWord (const juce::String& word)
+    {
+        juce::String written;
+        bool capital = true;
+
+        for (auto c : word)
+        {
+            if (c == '-')
+            {
+                capital = true;
+                continue;
+            }
+
+            written << (capital ? juce::CharacterFunctions::toUpperCase (c) : c);
+            capital = false;
+        }
+
+        return written;
     }
 }
 
@@ -88,14 +129,21 @@ void Bridge::changed (const juce::AccessibilityHandler& handler, juce::Accessibi
     checkLabelsLater();
 }
 
+// Sent once the turn that announced it has run, with the labels: after the
+// value of the move that brought it about, which JUCE reports after the
+// program has announced; the same text twice in one turn goes once.
 void Bridge::announce (const juce::String& text)
 {
-    if (registered && ! announcementListeners.empty())
+    if (registered && hearsAnnouncements())
     {
-        auto* focused = handlerFor (focusedId);
-        emit (focused != nullptr ? pathOf (*focused) : std::string (rootPath), objectEvents, "Announcement", "",
-              politeAnnouncement, 0, "s", [&] (Writer& w) { w.string (text); });
-        announced = text;
+        if (pendingAnnouncements.isEmpty() || pendingAnnouncements.strings.getLast() != text)
+            pendingAnnouncements.add (text);
+    }
+    else if (auto* focused = handlerFor (focusedId); focused != nullptr && focused->getDescription() == text)
+    {
+        // Told again: the others hear it as the focused control's description,
+        // sent anew even when it stays the same (Orca 43 says each one).
+        describeAgain = true;
     }
 
     checkLabelsLater();
@@ -125,7 +173,7 @@ void Bridge::treeChanged (const juce::AccessibilityHandler& handler, TreeEvent e
 void Bridge::emit (const std::string& path, const char* interface, const char* member, const juce::String& detail,
                    int detail1, int detail2, const char* dataSignature, const std::function<void (Writer&)>& data)
 {
-    if (! registered || bus == nullptr)
+    if (! registered || bus == nullptr || ! wanted (interface, member, detail))
         return;
 
     auto* signal = dbus_message_new_signal (path.c_str(), interface, member);
@@ -136,6 +184,28 @@ void Bridge::emit (const std::string& path, const char* interface, const char* m
     w.variant (dataSignature, data);
     w.array ("{sv}", [] (Writer&) {});
     bus->send (signal);
+}
+
+// Whether an event goes out: as the toolkits' bridges decide it, the events
+// that keep a client's copy of the tree right always (children, states, a
+// name or description), any other only while a screen reader's registration
+// covers it. A label's new text with no screen reader listening for text
+// changes goes nowhere.
+bool Bridge::wanted (const char* interface, const char* member, const juce::String& detail) const
+{
+    const auto kind = juce::String (interface).fromLastOccurrenceOf (".", false, false);
+    const EventName event { kind, member, registryWord (detail) };
+
+    if (event[1] == "ChildrenChanged" || event[1] == "StateChanged"
+        || (event[1] == "PropertyChange" && (event[2] == "AccessibleName" || event[2] == "AccessibleDescription")))
+        return true;
+
+    for (const auto& [listener, names] : eventListeners)
+        for (const auto& name : names)
+            if (covers (name, event))
+                return true;
+
+    return false;
 }
 
 void Bridge::emitState (const juce::AccessibilityHandler& handler, const char* state, bool on)
@@ -255,8 +325,21 @@ void Bridge::checkShowing (const juce::AccessibilityHandler& handler)
     }
 }
 
+// The focused control's new description first: it is what a screen reader
+// says, and it waits behind every event sent before it.
 void Bridge::checkLabels()
 {
+    auto* focused = handlerFor (focusedId);
+
+    for (const auto& text : std::exchange (pendingAnnouncements, {}))
+    {
+        emit (focused != nullptr ? pathOf (*focused) : std::string (rootPath), objectEvents, "Announcement", "",
+              politeAnnouncement, 0, "s", [&] (Writer& w) { w.string (text); });
+        announced = text;
+    }
+
+    checkDescription();
+
     for (auto& [id, seen] : labels)
     {
         auto* handler = handlerFor (id);
@@ -273,8 +356,6 @@ void Bridge::checkLabels()
         checkText (*handler);
         checkShowing (*handler);
     }
-
-    checkDescription();
 }
 
 // The focused control's description, as last seen: Orca 43 says a new
@@ -285,8 +366,9 @@ void Bridge::checkDescription()
     auto* focused = handlerFor (focusedId);
     const auto now = focused != nullptr ? focused->getDescription() : juce::String();
     const auto sameControl = std::exchange (describedId, focusedId) == focusedId;
+    const auto again = std::exchange (describeAgain, false);
 
-    if (std::exchange (described, now) == now || ! sameControl || focused == nullptr)
+    if ((std::exchange (described, now) == now && ! again) || ! sameControl || focused == nullptr)
         return;
 
     if (std::exchange (announced, juce::String()) != now)
@@ -315,9 +397,15 @@ void Bridge::checkLabelsLater()
 }
 
 //==============================================================================
-// The screen readers that listen for announcements now (Orca 45.2 and
-// later): the registry's list, which its signals keep up to date.
-void Bridge::askForAnnouncementListeners()
+// The events each screen reader listens for, kept as the registry keeps them
+// (announcements, Orca 45.2 and later): the registry's list, which its
+// signals keep up to date.
+bool Bridge::hearsAnnouncements() const
+{
+    return wanted (objectEvents, "Announcement", {});
+}
+
+void Bridge::askForEventListeners()
 {
     auto* message = dbus_message_new_method_call (registryName, registryPath, registryName, "GetRegisteredEvents");
     bus->call (message, [this] (DBusMessage* reply)
@@ -325,23 +413,24 @@ void Bridge::askForAnnouncementListeners()
         if (! dbus_message_has_signature (reply, "a(ss)"))
             return;
 
-        announcementListeners.clear();
+        eventListeners.clear();
         auto events = Reader (reply).array();
 
         while (events.type() == DBUS_TYPE_STRUCT)
         {
             auto event = events.structure();
             const auto listener = event.string().toStdString();
-
-            if (hearsAnnouncements (event.string()))
-                ++announcementListeners[listener];
+            eventListeners[listener].insert (splitEventName (event.string()));
         }
     });
 }
 
 // The registry's EventListenerRegistered and EventListenerDeregistered:
-// whether SIGNAL was one.
-bool Bridge::announcementSignal (DBusMessage* signal)
+// whether SIGNAL was one. The registry keeps every registration, and a
+// deregistration drops all of the client's registrations that the name
+// covers, whether or not it was ever registered: "Object:" drops
+// "Object:Announcement:" with it, and "Object:Announcement" leaves "Object::".
+bool Bridge::eventListenerSignal (DBusMessage* signal)
 {
     const bool eventAdded = dbus_message_is_signal (signal, registryName, "EventListenerRegistered");
 
@@ -351,14 +440,22 @@ bool Bridge::announcementSignal (DBusMessage* signal)
 
     Reader args (signal);
     const auto listener = args.string().toStdString();
-
-    if (! hearsAnnouncements (args.string()))
-        return true;
+    const auto name = splitEventName (args.string());
 
     if (eventAdded)
-        ++announcementListeners[listener];
-    else if (auto found = announcementListeners.find (listener); found != announcementListeners.end() && --found->second <= 0)
-        announcementListeners.erase (found);
+    {
+        eventListeners[listener].insert (name);
+    }
+    else if (auto found = eventListeners.find (listener); found != eventListeners.end())
+    {
+        auto& names = found->second;
+
+        for (auto i = names.begin(); i != names.end();)
+            i = covers (name, *i) ? names.erase (i) : std::next (i);
+
+        if (names.empty())
+            eventListeners.erase (found);
+    }
 
     return true;
 }

@@ -139,11 +139,18 @@ void Bridge::askForKeyListeners()
         auto listeners = Reader (reply).array();
 
         while (listeners.type() == DBUS_TYPE_STRUCT)
-            ++keyListeners[listeners.structure().string().toStdString()];
+        {
+            auto listener = listeners.structure();
+            const auto name = listener.string().toStdString();
+            keyListeners[name].insert (listener.string().toStdString());   // its path
+        }
     });
 }
 
 // The registry's KeystrokeListenerRegistered and KeystrokeListenerDeregistered.
+// The registry keeps a listener by its bus name and path, once for each
+// registration, and drops all of them at one deregistration of that path,
+// whatever keys and modifiers either named.
 bool Bridge::keySignal (DBusMessage* signal)
 {
     const bool added = dbus_message_is_signal (signal, deviceListenerInterface, "KeystrokeListenerRegistered");
@@ -152,11 +159,14 @@ bool Bridge::keySignal (DBusMessage* signal)
     if (! (added || removed) || ! dbus_message_has_signature (signal, keyListenerSignature))
         return false;
 
-    const auto listener = Reader (signal).structure().string().toStdString();
+    auto listener = Reader (signal).structure();
+    const auto name = listener.string().toStdString();
+    const auto path = listener.string().toStdString();   // its object path
 
     if (added)
-        ++keyListeners[listener];
-    else if (auto found = keyListeners.find (listener); found != keyListeners.end() && --found->second <= 0)
+        keyListeners[name].insert (path);
+    else if (auto found = keyListeners.find (name); found != keyListeners.end() && found->second.erase (path) > 0
+             && found->second.empty())
         keyListeners.erase (found);
 
     return true;

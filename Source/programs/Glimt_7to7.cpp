@@ -111,9 +111,11 @@ juce::String SevenSegmentOutputPanel::answer_in_words (const std::vector<double>
     if (letters.isEmpty())
         return "Output lights nothing";
 
+    // A comma before "and": espeak-ng says "a and e" with the article, "a, and
+    // e" with the letter, and Orca's default punctuation says no comma.
     const auto last = letters[letters.size() - 1];
     letters.remove (letters.size() - 1);
-    return "Output lights " + (letters.isEmpty() ? last : letters.joinIntoString (", ") + " and " + last);
+    return "Output lights " + (letters.isEmpty() ? last : letters.joinIntoString (", ") + ", and " + last);
 }
 
 void SevenSegmentOutputPanel::paint (juce::Graphics& g) const

@@ -1,6 +1,8 @@
 #include "MainContentComponent.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
@@ -19,7 +21,7 @@ const std::array<SegmentPlace, segment_count> segment_places {{
 }};
 
 const std::array<const char*, segment_count> segment_names {
-    "a (top)", "b (upper right)", "c (lower right)", "d (bottom)", "e (lower left)", "f (upper left)", "g (middle)"
+    "A, top", "B, upper right", "C, lower right", "D, bottom", "E, lower left", "F, upper left", "G, middle"
 };
 
 const std::array<std::array<double, segment_count>, 10> digit_segments {{
@@ -53,6 +55,25 @@ juce::String cut_decimals (double value, int places)
 {
     const auto shown = six_decimals (value);
     return shown.substring (0, shown.indexOfChar ('.') + 1 + places);
+}
+
+juce::String error_in_words (double value)
+{
+    // Six decimals give a small error two significant digits from 0.00001 on;
+    // below, as many decimals as give two, down to a bound past which the
+    // digits would be a long string of zeros.
+    constexpr double two_digits_shown = 0.00001, smallest_said = 1e-12;
+
+    if (! (value > 0.0) || value >= two_digits_shown)
+        return six_decimals (value);
+
+    if (value < smallest_said)
+        return "below 0.000000000001";
+
+    const auto decimals = 1 - static_cast<int> (std::floor (std::log10 (value)));
+    std::array<char, 32> text {};
+    std::snprintf (text.data(), text.size(), "%.*f", decimals, value);
+    return text.data();
 }
 
 int parse_epoch_count (const juce::String& text)
@@ -104,10 +125,20 @@ void ValueLabel::read_sign_as (const juce::String& shown, const juce::String& wo
     words_for_sign = words;
 }
 
+void ValueLabel::set_text_read_as (const juce::String& shown, const juce::String& words)
+{
+    setText (shown, juce::dontSendNotification);
+    read_as = { shown, words };
+}
+
 juce::String ValueLabel::read_text() const
 {
     const auto text = getText();
-    return sign.isNotEmpty() && text == sign ? words_for_sign : text;
+
+    if (sign.isNotEmpty() && text == sign)
+        return words_for_sign;
+
+    return text == read_as.first ? read_as.second : text;
 }
 
 std::unique_ptr<juce::AccessibilityHandler> ValueLabel::createAccessibilityHandler()
@@ -160,13 +191,25 @@ bool SegmentSlider::keyPressed (const juce::KeyPress& key)
         {
             if (key.isKeyCode (code))
             {
-                setValue (value, juce::sendNotificationSync);
+                if (on_key_move != nullptr)
+                    on_key_move (value);
+                else
+                    setValue (value, juce::sendNotificationSync);
+
                 return true;
             }
         }
     }
 
     return juce::Slider::keyPressed (key);
+}
+
+void EpochsEditor::focusGained (FocusChangeType cause)
+{
+    juce::TextEditor::focusGained (cause);
+
+    if (cause == focusChangedByTabKey)
+        selectAll();
 }
 
 //==============================================================================
@@ -328,6 +371,8 @@ MainContentComponent::MainContentComponent (const VariantProfile& variant)
     // editor stalls on a word of 65,536, pasted or set by a screen reader.
     epochs_editor.setInputRestrictions (32);
     epochs_editor.setTitle ("Epochs to train");
+    // Return in the form's field presses its default button, as in every toolkit's forms.
+    epochs_editor.onReturnKey = [this] { train_button.triggerClick(); };
 
     addAndMakeVisible (train_button);
     train_button.setButtonText ("Train some more");
@@ -359,6 +404,7 @@ MainContentComponent::MainContentComponent (const VariantProfile& variant)
         auto& slider = segment_sliders[static_cast<std::size_t> (segment)];
         add_segment_slider (slider, segment, "Segment");
         slider.setWantsKeyboardFocus (true);
+        slider.on_key_move = [this, &slider] (double value) { move_by_key (slider, value); };
     }
 
     // Screen readers skip "---"; before the first training there is no error.
@@ -499,7 +545,17 @@ void MainContentComponent::sliderValueChanged (juce::Slider* slider)
             button->setDescription ({});
 
         juce::AccessibilityHandler::postAnnouncement (answer_words, juce::AccessibilityHandler::AnnouncementPriority::medium);
+        answer_told = true;
     }
+}
+
+void MainContentComponent::move_by_key (juce::Slider& slider, double value)
+{
+    answer_told = false;
+    slider.setValue (value, juce::sendNotificationSync);
+
+    if (! std::exchange (answer_told, true))
+        juce::AccessibilityHandler::postAnnouncement (answer_words, juce::AccessibilityHandler::AnnouncementPriority::medium);
 }
 
 void MainContentComponent::buttonClicked (juce::Button* button)
@@ -531,6 +587,11 @@ void MainContentComponent::run_ann()
 
         for (auto& slider : segment_sliders)
             slider.setDescription (answer_words);
+
+        // Output segments (Glimt_7to7) too: "where am I" on one says what they draw.
+        for (auto* shown : output_panel->reading_order())
+            if (auto* output = dynamic_cast<juce::Slider*> (shown))
+                output->setDescription (answer_words);
     }
 }
 
@@ -704,7 +765,7 @@ bool MainContentComponent::stop_training()
 
 void MainContentComponent::show_training_result (const juce::String& how_it_ended)
 {
-    error_value.setText (six_decimals (last_epoch_error / 10.0), label_notification);
+    error_value.set_text_read_as (six_decimals (last_epoch_error / 10.0), error_in_words (last_epoch_error / 10.0));
     show_epochs_so_far();
     run_ann();
     tell (train_button, how_it_ended + training_state());
@@ -720,6 +781,9 @@ void MainContentComponent::tell (juce::Button& pressed, const juce::String& news
 {
     for (auto* button : { static_cast<juce::Button*> (&train_button), static_cast<juce::Button*> (&reset_button) })
         button->setDescription (button == &pressed ? news : juce::String());
+
+    // Return in the editor trains: there the news is the editor's, where the focus is.
+    epochs_editor.setDescription (epochs_editor.hasKeyboardFocus (false) ? news : juce::String());
 
     juce::AccessibilityHandler::postAnnouncement (news, juce::AccessibilityHandler::AnnouncementPriority::medium);
 }

@@ -29,7 +29,9 @@ struct SegmentPlace
 extern const std::array<SegmentPlace, segment_count> segment_places;
 
 // Each segment's letter and place in the display, as a screen reader names it:
-// "a (top)" to "g (middle)".
+// "A, top" to "G, middle". Made for the ear: espeak-ng says a capital letter
+// before a comma as the letter ("a" alone is the article), and Orca's default
+// punctuation level says no comma but says brackets.
 extern const std::array<const char*, segment_count> segment_names;
 
 // The segment pattern of each digit 0 to 9, 1.0 for a lit segment.
@@ -44,6 +46,12 @@ juce::String six_decimals (double value);
 // A value as six_decimals shows it, cut after `places` decimals, as a screen
 // reader says it in brief: 0.8765 with two places is "0.87".
 juce::String cut_decimals (double value, int places);
+
+// A training error as a screen reader says it: as six_decimals shows it where
+// that gives two significant digits, else with as many decimals as give two
+// ("0.0000025" where the label shows 0.000003), so that an error that is not
+// zero never sounds like zero.
+juce::String error_in_words (double value);
 
 // The number a text gives as a count of epochs: leading white space skipped, one
 // optional sign, then decimal digits up to the first other character; no digits
@@ -60,6 +68,9 @@ public:
     // they are given `words` instead.
     void read_sign_as (const juce::String& sign, const juce::String& words);
 
+    // Shows `shown`, read by screen readers as `words` while it shows it.
+    void set_text_read_as (const juce::String& shown, const juce::String& words);
+
     // The text as a screen reader reads it.
     juce::String read_text() const;
 
@@ -67,6 +78,7 @@ public:
 
 private:
     juce::String sign, words_for_sign;
+    std::pair<juce::String, juce::String> read_as;
 };
 
 // A segment's slider. Besides JUCE's arrow keys, a hundredth of the range a
@@ -76,6 +88,18 @@ class SegmentSlider : public juce::Slider
 {
 public:
     bool keyPressed (const juce::KeyPress& key) override;
+
+    // Makes a move by one of those four keys to the value given, where set;
+    // else the slider moves itself.
+    std::function<void (double)> on_key_move;
+};
+
+// The editor of the count of epochs. As GTK's entries, Tab into it selects
+// its count, so that typing replaces it; a click places the caret.
+class EpochsEditor : public juce::TextEditor
+{
+public:
+    void focusGained (FocusChangeType cause) override;
 };
 
 // Hears one key wherever the keyboard focus is on the screen, before the
@@ -234,7 +258,7 @@ public:
     std::array<SegmentSlider, segment_count> segment_sliders;
 
     juce::Label epochs_caption;
-    juce::TextEditor epochs_editor;
+    EpochsEditor epochs_editor;
     OneLineTextButton train_button;
     juce::Label error_caption;
     ValueLabel error_value;
@@ -279,6 +303,14 @@ private:
     void train_in_background();
     void show_progress();
     void end_background_run (const juce::String& how_it_ended);
+
+    // A move of a segment by Home, End, Page Up or Page Down. The answer is
+    // told after it even when it stays the same: Orca 43 says no slider value
+    // equal to the last it said, and End at the end moves nothing, so the
+    // learner would hear nothing at all.
+    void move_by_key (juce::Slider& slider, double value);
+    bool answer_told = false;
+
     void show_training_result (const juce::String& how_it_ended = {});
 
     // Tells screen readers what a button brought about: it becomes the button's
