@@ -95,13 +95,14 @@ try:
            True, during_median <= bound)
     check ("the 90th percentile during the training within 50 ms (it took %.2f ms)" % during_90, True, during_90 <= 50.0)
 
-    # Escape stops the run where it stands: the error of its last epoch shows,
-    # and the total climbs no more.
+    # Escape stops the run where it stands: the error of its last epoch shows
+    # (read with two significant digits where six decimals would not give
+    # them), and the total climbs no more.
     subprocess.run (["xdotool", "key", "Escape"], check=True)
     shown = await_value (lambda: bus.app (error, Bus.TEXT, "GetText", GLib.Variant ("(ii)", (0, -1)))[0],
-                         lambda t: isinstance (t, str) and re.fullmatch (r"\d\.\d{6}", t) is not None)
+                         lambda t: isinstance (t, str) and re.fullmatch (r"\d\.\d{6,}|below 0\.0+1", t) is not None)
     check ("the error shows once Escape has stopped the run (%r)" % shown, True,
-           isinstance (shown, str) and re.fullmatch (r"\d\.\d{6}", shown) is not None)
+           isinstance (shown, str) and re.fullmatch (r"\d\.\d{6,}|below 0\.0+1", shown) is not None)
     stopped = read_total()
     check ("stopped before its end", True, stopped < EPOCHS)
     time.sleep (0.5)
