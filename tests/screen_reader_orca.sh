@@ -19,6 +19,11 @@
 # Orca refuses to start while another Orca of the same user runs anywhere on the
 # machine, so it gets a process namespace of its own (which takes root).
 #
+# What explains a failure is kept and shown with it: the end of Orca's debug log
+# and of its own output here, the speech server's and the session daemons'
+# logs by a11y_session.sh. Orca that has said nothing at all for a minute (or
+# has ended) ends the test at once, as every check after would wait out its time.
+#
 # Usage: screen_reader_orca.sh BINARY TITLE CLOSE_REQUEST
 set -u
 
@@ -53,11 +58,69 @@ fi
 
 log=$work/orca.log
 touch "$log"
+orca_output=$work/orca.out
 
 # What Orca said since the last mark, a line per utterance.
 mark=0
 mark() { mark=$(wc -l < "$log"); }
 said() { tail -n +"$((mark + 1))" "$log" | grep -o "SPEECH OUTPUT: '.*'"; }
+
+said_in_all()
+{
+    echo "What Orca said:"
+    grep -o "SPEECH OUTPUT: '[^']*'" "$log" | sed 's/^/    /'
+}
+
+# show_orca_logs: the end of Orca's debug log and of what Orca itself wrote,
+# and whether it still runs.
+show_orca_logs()
+{
+    if [ -n "$orca_pid" ] && ! kill -0 "$orca_pid" 2>/dev/null; then
+        wait "$orca_pid"
+        echo "--- Orca has ended, with status $?"
+    fi
+    echo "--- the end of Orca's debug log ($(wc -l <"$log") lines, $(grep -c "SPEECH OUTPUT:" "$log") of speech):"
+    tail -n 60 "$log" | cut -c 1-300
+    echo "--- the end of Orca's own output ($(wc -l <"$orca_output") lines):"
+    tail -n 30 "$orca_output" | cut -c 1-300
+}
+
+# Orca's speech so far, in lines, and when it last grew (from Orca's start).
+speech_lines=0
+last_speech=$SECONDS
+
+# note_speech: follows speech_lines and last_speech.
+note_speech()
+{
+    local lines
+    lines=$(grep -c "SPEECH OUTPUT:" "$log")
+    if [ "$lines" != "$speech_lines" ]; then
+        speech_lines=$lines
+        last_speech=$SECONDS
+    fi
+}
+
+# give_up_if_silent [ANY]: ends the test, with the logs, once Orca has ended,
+# or has said nothing at all for a minute since it started; with ANY, also
+# once it has said nothing new for a minute.
+give_up_if_silent()
+{
+    note_speech
+    local silence=$((SECONDS - last_speech))
+    if [ -n "$orca_pid" ] && ! kill -0 "$orca_pid" 2>/dev/null; then
+        fail "Orca ended during the lesson"
+    elif [ "$silence" -ge 60 ] && [ "$speech_lines" -eq 0 ]; then
+        fail "Orca said nothing at all in the $silence s since it started"
+    elif [ "$silence" -ge 60 ] && [ -n "${1:-}" ]; then
+        fail "Orca has said nothing for $silence s"
+    else
+        return 0
+    fi
+    show_orca_logs
+    said_in_all
+    finish
+    exit
+}
 
 # spoken TEXT: whether Orca speaks a line holding TEXT since the last mark,
 # within SETTLE_SECONDS (twice that: Orca itself is slow on a busy machine).
@@ -66,8 +129,10 @@ spoken()
     local deadline=$((SECONDS + 2 * SETTLE_SECONDS))
     while [ $SECONDS -lt $deadline ]; do
         said | grep -qF "$1" && return 0
+        give_up_if_silent
         sleep 0.2
     done
+    give_up_if_silent any
     return 1
 }
 
@@ -85,8 +150,10 @@ heard()
             done
             [ $all == yes ] && return 0
         done < <(said)
+        give_up_if_silent
         sleep 0.2
     done
+    give_up_if_silent any
     return 1
 }
 
@@ -154,8 +221,9 @@ start_program "$binary" "$title" 2>"$work/stderr" || exit 1
 # session of its own: a new session is a new scheduling group, which a busy
 # machine can leave without a turn on the CPU for minutes.
 GLIMT_ORCA_LOG=$log PYTHONPATH=$here/orca_log \
-    perl -e 'setpgrp (0, 0); exec @ARGV or die "$ARGV[0]: $!\n"' -- unshare --pid --fork --kill-child --mount-proc orca --disable braille --debug-file "$log" >/dev/null 2>&1 &
+    perl -e 'setpgrp (0, 0); exec @ARGV or die "$ARGV[0]: $!\n"' -- unshare --pid --fork --kill-child --mount-proc orca --disable braille --debug-file "$log" >"$orca_output" 2>&1 &
 orca_pid=$!
+last_speech=$SECONDS
 spoken "$title frame" || fail "Orca did not present the window"
 # Orca is ready once it has presented the focused control; on a busy machine it
 # may still be setting up and miss the first change of focus, so once more,
@@ -170,14 +238,10 @@ heard "${answer[@]}" || fail "Orca did not say the answer (${answer[*]}) after s
 carry_on()
 {
     [ "$failures" -lt 3 ] && return 0
+    show_orca_logs
     said_in_all
     finish
     exit
-}
-said_in_all()
-{
-    echo "What Orca said:"
-    grep -o "SPEECH OUTPUT: '[^']*'" "$log" | sed 's/^/    /'
 }
 
 # focus KEY CONTROL: KEY moves the focus to CONTROL, which Orca names with its
@@ -344,4 +408,5 @@ close_window "$close_request"
 check "exit status after the close request" 0 "$EXIT_STATUS"
 check "nothing said on standard error" "" "$(cat "$work/stderr")"
 
+[ "$failures" -eq 0 ] || show_orca_logs
 finish
