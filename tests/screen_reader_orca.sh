@@ -49,7 +49,8 @@ stop_orca()
     wait "$orca_pid" 2>/dev/null
     orca_pid=
 }
-trap '[ -n "$registry_stopped" ] && kill -CONT "$A11Y_REGISTRY_PID"; kill "$PROGRAM_PID" 2>/dev/null; stop_orca; rm -rf "$work"' EXIT
+monitor_pid=
+trap '[ -n "$registry_stopped" ] && kill -CONT "$A11Y_REGISTRY_PID"; kill "$PROGRAM_PID" $monitor_pid 2>/dev/null; stop_orca; rm -rf "$work"' EXIT
 
 if ! unshare --pid --fork --mount-proc true 2>/dev/null; then
     echo "screen_reader_orca.sh: Orca needs a process namespace of its own, which takes root; skipped"
@@ -80,9 +81,17 @@ show_orca_logs()
         echo "--- Orca has ended, with status $?"
     fi
     echo "--- the end of Orca's debug log ($(wc -l <"$log") lines, $(grep -c "SPEECH OUTPUT:" "$log") of speech):"
-    tail -n 60 "$log" | cut -c 1-300
+    tail -n 80 "$log" | cut -c 1-300
     echo "--- the end of Orca's own output ($(wc -l <"$orca_output") lines):"
     tail -n 30 "$orca_output" | cut -c 1-300
+    # One line per event: when (as Orca's "time=" of a key), what, the
+    # object's path and the event's first details.
+    echo "--- the last events on the accessibility bus:"
+    awk '/^signal / { if (line) print line; match ($0, /time=[0-9.]*/); line = substr ($0, RSTART + 5, RLENGTH - 5)
+                      match ($0, /path=[^;]*/); path = substr ($0, RSTART + 5, RLENGTH - 5)
+                      match ($0, /member=[A-Za-z]*/); line = line " " substr ($0, RSTART + 7, RLENGTH - 7) " " path; n = 0; next }
+         /^   (string|int32) / && n < 3 { sub (/^ +/, ""); line = line " " $0; n++ }
+         END { if (line) print line }' "$bus_log" | tail -n 30 | cut -c 1-200
 }
 
 # Orca's speech so far, in lines, and when it last grew (from Orca's start).
@@ -100,9 +109,9 @@ note_speech()
     fi
 }
 
-# give_up_if_silent [ANY]: ends the test, with the logs, once Orca has ended,
-# or has said nothing at all for a minute since it started; with ANY, also
-# once it has said nothing new for a minute.
+# give_up_if_silent [AWAITED]: ends the test, with the logs, once Orca has
+# ended, or has said nothing at all for a minute since it started; with what a
+# wait AWAITED in vain, also once Orca has said nothing new for a minute.
 give_up_if_silent()
 {
     note_speech
@@ -112,14 +121,32 @@ give_up_if_silent()
     elif [ "$silence" -ge 60 ] && [ "$speech_lines" -eq 0 ]; then
         fail "Orca said nothing at all in the $silence s since it started"
     elif [ "$silence" -ge 60 ] && [ -n "${1:-}" ]; then
-        fail "Orca has said nothing for $silence s"
+        fail "Orca has said nothing for $silence s (waiting for: $1)"
     else
         return 0
     fi
+    orca_stack
     show_orca_logs
     said_in_all
     finish
     exit
+}
+
+# orca_stack: where Orca is, when it still runs but says nothing: its Python
+# stacks, which Orca's fault handler writes into its debug log on SIGABRT (the
+# one signal of the namespace's first process that it takes from outside).
+orca_stack()
+{
+    local orca
+    orca=$(pgrep -P "$orca_pid" 2>/dev/null | head -n 1)
+    [ -n "$orca" ] || return 0
+    echo "--- Orca still runs but says nothing: its stacks go to its debug log"
+    kill -ABRT "$orca" 2>/dev/null
+    for _ in $(seq 1 50); do
+        grep -q "most recent call first" "$log" && break
+        sleep 0.1
+    done
+    sleep 0.5
 }
 
 # spoken TEXT: whether Orca speaks a line holding TEXT since the last mark,
@@ -132,7 +159,7 @@ spoken()
         give_up_if_silent
         sleep 0.2
     done
-    give_up_if_silent any
+    give_up_if_silent "$*"
     return 1
 }
 
@@ -153,7 +180,7 @@ heard()
         give_up_if_silent
         sleep 0.2
     done
-    give_up_if_silent any
+    give_up_if_silent "$*"
     return 1
 }
 
@@ -216,6 +243,13 @@ read_answer()
 }
 
 start_program "$binary" "$title" 2>"$work/stderr" || exit 1
+
+# The events that reach the bus, kept to tell an event that was never sent from
+# one that Orca missed.
+bus_log=$work/a11y-bus.log
+dbus-monitor --address "$A11Y_BUS_ADDRESS" "type='signal',interface='org.a11y.atspi.Event.Object'" \
+    "type='signal',interface='org.a11y.atspi.Event.Window'" >"$bus_log" 2>&1 &
+monitor_pid=$!
 
 # A process group of its own, so that stop_orca can end all of it; not a
 # session of its own: a new session is a new scheduling group, which a busy
