@@ -160,5 +160,6 @@ show_session_logs()
 # The command's status is the session's, whatever stopping the session does.
 "$@"
 status=$?
-[ "$status" -eq 0 ] || show_session_logs
+# (77: the test was skipped, ctest's SKIP_RETURN_CODE.)
+[ "$status" -eq 0 ] || [ "$status" -eq 77 ] || show_session_logs
 exit "$status"
