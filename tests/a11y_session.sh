@@ -7,7 +7,10 @@
 # command's exit status is kept.
 #
 # The command finds A11Y_BUS_ADDRESS (the accessibility bus), A11Y_BUS_PID
-# (its daemon) and A11Y_REGISTRY_PID in its environment besides DISPLAY and DBUS_SESSION_BUS_ADDRESS.
+# (its daemon) and A11Y_REGISTRY_PID in its environment besides DISPLAY and
+# DBUS_SESSION_BUS_ADDRESS, and A11Y_SESSION_LOG, the daemons' log. When the
+# command fails, the end of each of the session's logs (the daemons' and the
+# speech server's) is shown: what explains the failure goes with the session.
 set -u
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -110,13 +113,15 @@ AddModule "dummy" "sd_dummy" ""
 DefaultModule espeak-ng
 END
 
-dbus-daemon --session --nofork --print-address=3 3>"$session/address" 2>>"$session/daemons.log" &
+A11Y_SESSION_LOG=$session/daemons.log
+export A11Y_SESSION_LOG
+dbus-daemon --session --nofork --print-address=3 3>"$session/address" 2>>"$A11Y_SESSION_LOG" &
 started+=("$!")
 wait_for "the session bus" test -s "$session/address"
 DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$session/address")
 export DBUS_SESSION_BUS_ADDRESS
 
-/usr/libexec/at-spi-bus-launcher --launch-immediately 2>>"$session/daemons.log" &
+/usr/libexec/at-spi-bus-launcher --launch-immediately 2>>"$A11Y_SESSION_LOG" &
 started+=("$!")
 # Asked before it owns its name, the session bus would start a second launcher.
 has_owner() { # has_owner BUS NAME
@@ -131,14 +136,30 @@ A11Y_BUS_PID=$(pgrep -P "${started[-1]}" dbus-daemon | head -n 1)
 [ -n "$A11Y_BUS_PID" ] || give_up "no accessibility bus daemon under the launcher"
 export A11Y_BUS_ADDRESS A11Y_BUS_PID
 
-AT_SPI_BUS_ADDRESS=$A11Y_BUS_ADDRESS /usr/libexec/at-spi2-registryd >>"$session/daemons.log" 2>&1 &
+AT_SPI_BUS_ADDRESS=$A11Y_BUS_ADDRESS /usr/libexec/at-spi2-registryd >>"$A11Y_SESSION_LOG" 2>&1 &
 started+=("$!")
 # The registry, which a test may stop to see it answer no more.
 A11Y_REGISTRY_PID=$!
 export A11Y_REGISTRY_PID
 wait_for "the registry" has_owner "$A11Y_BUS_ADDRESS" org.a11y.atspi.Registry
 
+# show_session_logs: the last lines of each log of the session's daemons and
+# speech server (which a screen reader starts), on the command's standard output.
+show_session_logs()
+{
+    local file
+    for file in "$A11Y_SESSION_LOG" "$XDG_RUNTIME_DIR"/speech-dispatcher/log/*.log; do
+        [ -f "$file" ] || continue
+        echo "--- the end of ${file#"$session"/} ($(wc -l <"$file") lines):"
+        tail -n 40 "$file" | cut -c 1-300
+    done
+    echo "--- the session's processes:"
+    pstree -p -a -l -T $$ 2>/dev/null | cut -c 1-200
+}
+
 # The command's status is the session's, whatever stopping the session does.
 "$@"
 status=$?
+# (77: the test was skipped, ctest's SKIP_RETURN_CODE.)
+[ "$status" -eq 0 ] || [ "$status" -eq 77 ] || show_session_logs
 exit "$status"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The screen-reader tests' session, checked the way they rely on it:
 # a11y_session.sh ends with the status of the command it wraps, so that a
-# test that fails fails; the command finds its display and both buses
+# test that fails fails, and so does a Python test whose checks (atspi_client.py)
+# failed; the command finds its display and both buses
 # answering; a screen reader's speech comes back at once, whatever voices and
 # sound devices the machine has; and nothing the session started outlives it.
 #
@@ -21,6 +22,33 @@ for status in 0 1 3; do
 done
 "$here/a11y_session.sh" false
 check "a11y_session.sh false fails" 1 "$?"
+
+# --- atspi_client.py's verdicts: a screen-reader test with a failure fails -------
+
+# client_verdicts EXPECTED_STATUS EXPECTED_COUNT WHAT STATEMENTS: a Python
+# test of its own that imports atspi_client, runs STATEMENTS and ends with
+# finish(), as every screen-reader test does; its status (which the session
+# passes on, as above) and the count finish() says. The checks need no session.
+client_verdicts()
+{
+    local said status
+    said=$(PYTHONPATH=$here /usr/bin/python3 -c "from atspi_client import *
+$4
+finish()" 2>&1)
+    status=$?
+    check "atspi_client.py, a test with $3: status" "$1" "$status"
+    check "atspi_client.py, a test with $3: finish() says" "$2 failed" "$(tail -n 1 <<<"$said")"
+}
+
+client_verdicts 0 0 "checks that pass" "check ('one', 1, 1); check ('two', [None], [None])"
+client_verdicts 1 1 "a check that fails between two that pass" \
+    "check ('one', 1, 1); check ('two', 'Segment a', 'Segment b'); check ('three', (), ())"
+client_verdicts 1 2 "two checks that fail" "check ('one', 1, 1.5); check ('two', [], None)"
+client_verdicts 1 1 "a check that fails inside try and finally" \
+    "try:
+    check ('one', 1, 2)
+finally:
+    check ('two', 2, 2)"
 
 # --- the session's services answer the command, and end with it ----------------
 

@@ -3,8 +3,9 @@
 # lintian (no error or warning left), appstreamcli and desktop-file-validate,
 # then installed with apt into a fresh minimal Debian 12 root that has nothing
 # else. There each program, started as its menu entry starts it, by a learner's
-# account, shows its window with its title and size and its captions drawn,
-# and ends with status 0 on the close request.
+# account, shows its window with its title and size and its captions drawn in
+# Liberation Sans, which the root has only from the package's dependencies, and
+# ends with status 0 on the close request.
 #
 # The X server (from with_display.sh) and every X tool of the test run outside
 # the root and share the display through X's abstract socket: a tool installed
@@ -176,6 +177,22 @@ timed debootstrap timeout 600 debootstrap --variant=minbase --cache-dir="$cache"
 
 mount -t proc proc "$root/proc" || fail_to_run "cannot mount /proc in the root"
 
+# font_files DIRECTORY...: the font files under them, one a line.
+font_files()
+{
+    find "$@" -type f \( -iname '*.ttf' -o -iname '*.otf' -o -iname '*.ttc' -o -iname '*.pfb' -o -iname '*.pfa' \
+                        -o -iname '*.pcf' -o -iname '*.pcf.gz' -o -iname '*.woff*' \) 2>/dev/null
+}
+
+# The faces that the programs draw with must come from the package's
+# dependencies: the root has none before it is installed.
+faces=$(font_files "$root/usr" "$root/etc" "$root/opt")
+if [ -n "$faces" ]; then
+    fail "the clean root already has font faces before the package: $(sed "s|^$root||" <<<"$faces" | tr '\n' ' ')"
+else
+    echo "ok: the clean root has no font face before the package"
+fi
+
 # As root in the root, with a plain environment.
 in_root=(chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 DEBIAN_FRONTEND=noninteractive)
 
@@ -277,6 +294,15 @@ for program in "${programs[@]}"; do
             fail "$program draws no text for \"${CAPTIONS[i]}\" (${dark:-no} dark pixels)"
         fi
     done
+
+    # JUCE keeps the face it draws with open (FreeType maps the file): the
+    # design's Liberation Sans, and no other face.
+    drawn_in=$(grep -oE '/[^ ]*\.(ttf|otf|ttc|pfb|pfa|pcf|pcf\.gz|woff2?)$' "/proc/$PROGRAM_PID/maps" | sort -u | xargs -r -n 1 basename)
+    if [ -n "$drawn_in" ] && ! grep -qv '^LiberationSans-' <<<"$drawn_in"; then
+        echo "ok: $program draws in Liberation Sans: $(tr '\n' ' ' <<<"$drawn_in")"
+    else
+        fail "$program draws in $(tr '\n' ' ' <<<"${drawn_in:-no face it keeps open}" | sed 's/ $//'), not in Liberation Sans alone"
+    fi
 
     # With the package's fonts "Train some more" (380, 60, 90 x 25; its text
     # 15 pixels high) stands on one line: one band of dark rows, less than two

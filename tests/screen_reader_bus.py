@@ -9,13 +9,21 @@ import os
 import signal
 import subprocess
 import sys
+import tempfile
 import time
 
 from atspi_client import *
 
 binary, title, close_request = sys.argv[1:4]
 
-program = subprocess.Popen ([binary], stderr=subprocess.PIPE, text=True)
+# The desktop's locale as the C library takes it: a category's own variable,
+# else LANG (LC_ALL unset). None of these locales exists where LOCPATH points,
+# so the program runs in "C" whatever the machine has.
+locales = tempfile.TemporaryDirectory()
+environment = {name: value for name, value in os.environ.items() if not name.startswith ("LC_")}
+environment.update (LOCPATH=locales.name, LC_MESSAGES="en_GB.UTF-8", LC_TIME="sv_SE.UTF-8", LANG="fr_FR.UTF-8")
+
+program = subprocess.Popen ([binary], stderr=subprocess.PIPE, text=True, env=environment)
 
 try:
     app = application_on_bus (title)
@@ -102,6 +110,14 @@ try:
     error_of = bus.error_of
     call = bus.call
     name = bus.name
+
+    # Locales in the order of AtspiLocaleType: messages, collate, ctype,
+    # monetary, numeric, time; an object's is the messages'.
+    check ("each category's locale, from its variable or LANG",
+           ["en_GB.UTF-8", "fr_FR.UTF-8", "fr_FR.UTF-8", "fr_FR.UTF-8", "fr_FR.UTF-8", "sv_SE.UTF-8"],
+           [bus.app (Bus.ROOT, "org.a11y.atspi.Application", "GetLocale", GLib.Variant ("(u)", (c,)))[0] for c in range (6)])
+    check ("an object's locale is the messages'", "en_GB.UTF-8",
+           bus.property (name, "/org/a11y/atspi/accessible/root", Bus.ACCESSIBLE, "Locale"))
 
     check ("a dead object path gets an error", "org.freedesktop.DBus.Error.UnknownObject",
            error_of ("/org/a11y/atspi/accessible/987654", "org.a11y.atspi.Accessible", "GetRole", None))

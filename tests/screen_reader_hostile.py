@@ -26,11 +26,13 @@ NULL_PATH = "/org/a11y/atspi/null"
 EDITABLE = "org.a11y.atspi.EditableText"
 
 # A German desktop, with a locale of its own: the machine need not have one.
+# German is set as LC_ALL, which every C program takes before the category's
+# own variable and LANG, here set to others.
 locales = tempfile.TemporaryDirectory()
 subprocess.run (["localedef", "-i", "de_DE", "-f", "UTF-8", os.path.join (locales.name, "de_DE.UTF-8")],
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 environment = {name: value for name, value in os.environ.items() if not name.startswith ("LC_")}
-environment.update (LOCPATH=locales.name, LANG="de_DE.UTF-8")
+environment.update (LOCPATH=locales.name, LC_ALL="de_DE.UTF-8", LC_MESSAGES="en_US.UTF-8", LANG="fr_FR.UTF-8")
 german = subprocess.run (["locale", "-k", "decimal_point"], env=environment, capture_output=True, text=True).stdout
 if german.strip() != 'decimal_point=","':
     print ("the German locale could not be made: %r" % german)
@@ -83,12 +85,16 @@ try:
                        ("GetAccessibleAtPoint", bus.app (frame, Bus.COMPONENT, "GetAccessibleAtPoint", point)[0][1], NULL_PATH),
                        ("GetOffsetAtPoint", bus.app (editor, Bus.TEXT, "GetOffsetAtPoint", point), (-1,)))
             wrong += [(method, x, y, coordinates, answer) for method, answer, expected in answers if answer != expected]
+    # Before the start is the empty range at 0, past the end the one at the
+    # text's length, whatever the boundary (a step past INT_MIN or INT_MAX
+    # that overflowed would land at the other end).
+    length = len (bus.app (caption, Bus.TEXT, "GetText", GLib.Variant ("(ii)", (0, -1)))[0])
     for boundary in range (7):
-        for method, offset in (("GetTextBeforeOffset", INT_MIN), ("GetTextAfterOffset", INT_MAX),
-                               ("GetTextAtOffset", INT_MIN), ("GetTextAtOffset", INT_MAX)):
-            text, start, end = bus.app (caption, Bus.TEXT, method, GLib.Variant ("(iu)", (offset, boundary)))
-            if text != "" or start != end:
-                wrong.append ((method, offset, boundary, text, start, end))
+        for method, offset, at in (("GetTextBeforeOffset", INT_MIN, 0), ("GetTextAfterOffset", INT_MAX, length),
+                                   ("GetTextAtOffset", INT_MIN, 0), ("GetTextAtOffset", INT_MAX, length)):
+            answer = bus.app (caption, Bus.TEXT, method, GLib.Variant ("(iu)", (offset, boundary)))
+            if answer != ("", at, at):
+                wrong.append ((method, offset, boundary) + answer)
     check ("points and offsets beyond every end answer nothing there", [], wrong)
 
     # Texts for the epochs editor: as many characters as a count can use, and
@@ -175,6 +181,30 @@ try:
     grown = (resident_kilobytes (program.pid) - before) // 1024
     check ("memory after the flood (%d MB more)" % grown, True, grown < 64)
 
+    # One burst of calls, many times what the program handles in one turn,
+    # and then nothing: no later byte on the socket wakes the program, so it
+    # must go on by itself until it has answered every one.
+    burst = {"answered": 0, "answers": set()}
+
+    def burst_answered (connection, result, data):
+        try:
+            connection.call_finish (result)
+            burst["answers"].add ("a reply")
+        except GLib.Error as error:
+            burst["answers"].add (Gio.DBusError.get_remote_error (error))
+        burst["answered"] += 1
+
+    BURST = 1000
+    started = time.monotonic()
+    for _ in range (BURST):
+        bus.connection.call (bus.name, "/", "a.b", "X", None, None, 0, 300000, None, burst_answered, None)
+    burst_deadline = started + SETTLE_SECONDS
+    while burst["answered"] < BURST and time.monotonic() < burst_deadline:
+        pump()
+        time.sleep (0.01)
+    check ("every call of a burst of %d answered, with nothing after it (in %.1f s)" % (BURST, time.monotonic() - started),
+           (BURST, {"org.freedesktop.DBus.Error.UnknownObject"}), (burst["answered"], burst["answers"]))
+
     # The registry killed: the bus starts another when it is next asked for,
     # and the program registers with it, as GTK programs do.
     name = bus.name
@@ -209,6 +239,9 @@ try:
         await_value (lambda: list (seen), lambda s: any (m[3] == marker for m in s))
         return sum (1 for kind, sender, member, _ in seen if sender == bus.name and member == "NotifyListenersSync")
 
+    def focused (path):
+        return bool (bus.app (path, Bus.ACCESSIBLE, "GetState")[0][0] & (1 << int (pyatspi.STATE_FOCUSED)))
+
     bus.app (slider, Bus.COMPONENT, "GrabFocus")
     value = lambda: bus.property (bus.name, slider, "org.a11y.atspi.Value", "CurrentValue")
     steps = [round (value() + step / 100, 6) for step in range (1, 6)]
@@ -233,13 +266,28 @@ try:
     keys_asked ("with a screen reader listening", True)
 
     # The registry stops answering: one key, with no other after it, still
-    # reaches the program.
+    # reaches the program. And a count typed into the epochs editor comes
+    # through, in the order it was typed, once the program stops waiting for
+    # the registry's answer: the first key is held two seconds, and the count
+    # must show within a few times that on a busy machine, not ten.
     registry = bus.pid_of (Bus.REGISTRY)
     os.kill (registry, signal.SIGSTOP)
     try:
         press_up (2, "once, with the registry stopped")
+
+        bus.app (editor, Bus.COMPONENT, "GrabFocus")
+        bus.app (editor, EDITABLE, "SetTextContents", GLib.Variant ("(s)", ("",)))
+        check ("the epochs editor focused and empty", (True, ""),
+               await_value (lambda: (focused (editor), editor_text()), lambda f: f == (True, "")))
+        started = time.monotonic()
+        subprocess.run (["xdotool", "type", "--delay", "20", "90817"], check=True)
+        typed = await_value (editor_text, lambda t: t == "90817", seconds=8)
+        check ("a count typed with the registry stopped, in order, within 8 s (%.1f s)" % (time.monotonic() - started),
+               "90817", typed)
     finally:
         os.kill (registry, signal.SIGCONT)
+    bus.app (slider, Bus.COMPONENT, "GrabFocus")
+    check ("segment b focused again", True, await_value (lambda: focused (slider), bool))
 
     pyatspi.Registry.deregisterKeystrokeListener (listener, kind=kinds, mask=[0])
     asked = questions()

@@ -30,12 +30,30 @@ layout()
 # start_xvfb SCREEN [XVFB_OPTION...]: starts an X server of its own with a
 # screen such as 1280x1024x24, on a display number that it picks itself (so
 # that parallel tests never race for one), kept from resetting between clients;
-# sets XVFB_PID and XVFB_DISPLAY (":N"), or says why not and fails.
+# sets XVFB_PID and XVFB_DISPLAY (":N"), or says why not and fails. Xvfb that
+# finds a number's socket taken (by a server whose lock file it cannot see, or
+# one started at the same moment) ends, "server already running", instead of
+# trying the next number (seen with two tests started at once): it then tries
+# numbers of the test's own choosing, at random.
 start_xvfb()
 {
-    local number_file log deadline=$((SECONDS + SETTLE_SECONDS))
+    local try display=()
+    for try in 1 2 3 4 5 6; do
+        start_xvfb_once "${display[@]}" "$@" && return 0
+        [[ "$XVFB_SAID" == *"already running"* || "$XVFB_SAID" == *"already active"* ]] || break
+        display=(":$((200 + RANDOM % 800))")
+    done
+    echo "Xvfb gave no display number; it said: $(tail -n 3 <<<"$XVFB_SAID")" >&2
+    return 1
+}
+
+# start_xvfb_once [:N] SCREEN [XVFB_OPTION...]
+start_xvfb_once()
+{
+    local display=() number_file log deadline=$((SECONDS + SETTLE_SECONDS))
+    [[ "$1" == :* ]] && { display=("$1"); shift; }
     number_file=$(mktemp) log=$(mktemp)
-    Xvfb -displayfd 3 -screen 0 "$1" "${@:2}" -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>"$log" &
+    Xvfb "${display[@]}" -displayfd 3 -screen 0 "$1" "${@:2}" -nolisten tcp -noreset 3>"$number_file" >/dev/null 2>"$log" &
     XVFB_PID=$!
 
     # A busy machine can take seconds to start a server with a large screen.
@@ -48,8 +66,9 @@ start_xvfb()
     rm -f "$number_file"
 
     if [ "$XVFB_DISPLAY" == ":" ]; then
-        echo "Xvfb gave no display number; it said: $(tail -n 3 "$log")" >&2
+        XVFB_SAID=$(cat "$log")
         kill "$XVFB_PID" 2>/dev/null
+        wait "$XVFB_PID" 2>/dev/null
         rm -f "$log"
         return 1
     fi

@@ -2,8 +2,9 @@
 # The window tests' own machinery, checked the way they rely on it: a wait for
 # something the screen never shows must fail at its deadline, not pass, and
 # with_display.sh must end with the status of the command it wraps, so that a
-# program that fails fails its test, and find_window must not take a window
-# that never paints for one that shows the program's background.
+# program that fails fails its test, find_window must not take a window that
+# never paints for one that shows the program's background, and a script's
+# verdicts (check, fail, finish) must fail the script once anything failed.
 #
 # Usage: window_driver_self_test.sh
 set -u
@@ -12,6 +13,38 @@ here=$(cd "$(dirname "$0")" && pwd)
 source "$here/window_driver.sh"
 work=$(mktemp -d)
 trap 'kill "${BARE_PID:-}" "${XVFB_PID:-}" 2>/dev/null; rm -rf "$work"' EXIT
+
+# --- check, fail and finish: a script with a failure fails --------------------
+
+# verdicts EXPECTED_STATUS EXPECTED_COUNT WHAT COMMANDS: a script of its own
+# that sources this driver, runs COMMANDS and ends with finish as every window
+# test does; its status and the count finish says.
+# Each case is also counted in broken, which this script's own status heeds,
+# as it cannot rest on the check and finish that it tests.
+broken=0
+verdicts()
+{
+    local said status
+    said=$(bash -c "source '$here/window_driver.sh'; $4; finish" 2>&1)
+    status=$?
+    check "a script with $3: status" "$1" "$status"
+    check "a script with $3: finish says" "$2 failed" "$(tail -n 1 <<<"$said")"
+    [ "$status" == "$1" ] && [ "$(tail -n 1 <<<"$said")" == "$2 failed" ] || broken=$((broken + 1))
+}
+
+verdicts 0 0 "no checks" ":"
+verdicts 0 0 "checks that pass" "check one 1 1; check two '' ''; check three 'a b' 'a b'"
+verdicts 1 1 "a check that fails between two that pass" "check one 1 1; check two 1 2; check three 3 3"
+verdicts 1 1 "an empty value where one is expected" "check one 1 ''"
+verdicts 1 3 "three checks that fail" "check one 1 2; check two a b; check three 'a b' 'a  b'"
+verdicts 1 1 "a fail" "fail 'something went wrong'"
+verdicts 1 2 "a fail and a check that fails" "fail 'something went wrong'; check one 1 2"
+# The early end that some scripts take, finish then exit.
+early=$(bash -c "source '$here/window_driver.sh'; fail early; finish; exit; check never 1 1" >/dev/null 2>&1; echo $?)
+check "a script that ends early with finish and exit after a failure: status" 1 "$early"
+[ "$early" == 1 ] || broken=$((broken + 1))
+check "a failed check says what it expected and got" "FAILED: one: expected '1', got '2'" \
+    "$(bash -c "source '$here/window_driver.sh'; check one 1 2" 2>&1)"
 
 # --- with_display.sh passes the wrapped command's status on ------------------
 
@@ -92,3 +125,9 @@ bare_window "Shows another grey" 239,240,240
 finds "Shows another grey" 1 "a window in a grey one step away"
 
 finish
+status=$?
+if [ "$broken" -ne 0 ]; then
+    echo "the verdicts failed $broken of their cases"
+    exit 1
+fi
+exit "$status"
