@@ -68,7 +68,8 @@ in_session()
     if timeout 60 spd-say --wait "Segment A, top horizontal slider 0.00." >/dev/null 2>&1; then
         echo "speech came back in $((SECONDS - start)) s"
     else
-        echo "speech did not come back within 60 s"
+        echo "speech did not come back within 60 s ($((SECONDS - start)) s); the speech server's log:"
+        tail -n 30 "$XDG_RUNTIME_DIR"/speech-dispatcher/log/*.log 2>&1 | cut -c 1-300
     fi
 
     # The speech server, started by the first word, is a daemon of its own:
