@@ -74,6 +74,16 @@ try:
     check ("segment a's rectangle lit", "255 0 0", await_value (lambda: pixel (window, 95, 43), lambda p: p == "255 0 0"))
     check ("the answer read through AT-SPI changed", True, await_value (answer, lambda a: a != before) != before)
 
+    # The program sends value and text events only where a screen reader
+    # listens for them, and learns of a new listener from the registry's
+    # signal: registered before Tab, whose focus event comes back only once the
+    # program has handled what came before it.
+    events = []
+    def on_event (event):
+        events.append ((event.type, event.source.name))
+    for kind in ("object:property-change:accessible-value", "object:text-changed:insert"):
+        pyatspi.Registry.registerEventListener (on_event, kind)
+
     # Focus follows Tab, and the screen reader hears of it.
     focused = []
     def on_focus (event):
@@ -86,11 +96,6 @@ try:
     pyatspi.Registry.deregisterEventListener (on_focus, "object:state-changed:focused")
 
     # An arrow key on the focused slider: the screen reader hears the new value.
-    events = []
-    def on_event (event):
-        events.append ((event.type, event.source.name))
-    for kind in ("object:property-change:accessible-value", "object:text-changed:insert"):
-        pyatspi.Registry.registerEventListener (on_event, kind)
     subprocess.run (["xdotool", "key", "Up"], check=True)
     moved = ("object:property-change:accessible-value", "Segment B, upper right")
     check ("a value event for segment b after Up", True, moved in await_value (lambda: list (events), lambda e: moved in e))
