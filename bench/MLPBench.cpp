@@ -144,10 +144,11 @@ namespace
             benchmark::DoNotOptimize (train_epoch (net, task));
     }
 
-    // The screen's "Train some more" with 10 000 epochs, from a fresh network.
+    // A fresh network trained for state.range (0) epochs in one loop, as the
+    // screen's "Train some more" trains a short run.
     void bench_training_loop (benchmark::State& state, const Task& task)
     {
-        constexpr int epochs = 10000;
+        const auto epochs = state.range (0);
 
         for (auto _ : state)
         {
@@ -157,7 +158,7 @@ namespace
 
             double error = 0.0;
 
-            for (int epoch = 0; epoch < epochs; ++epoch)
+            for (std::int64_t epoch = 0; epoch < epochs; ++epoch)
                 error = train_epoch (net, task);
 
             benchmark::DoNotOptimize (error / 10.0);
@@ -168,23 +169,6 @@ namespace
     // A long training as the screen runs it, against the same epochs in one
     // loop: each repetition trains a fresh network for `long_run_epochs`.
     constexpr int long_run_epochs = 200000;
-
-    void bench_long_run_in_one_loop (benchmark::State& state, const Task& task)
-    {
-        for (auto _ : state)
-        {
-            state.PauseTiming();
-            auto net = make_network (task);
-            state.ResumeTiming();
-
-            double error = 0.0;
-
-            for (int epoch = 0; epoch < long_run_epochs; ++epoch)
-                error = train_epoch (net, task);
-
-            benchmark::DoNotOptimize (error);
-        }
-    }
 
     // On a thread of its own, while this thread looks at its progress every
     // millisecond (the screen looks twice a second); with state.range (0) = n,
@@ -377,7 +361,7 @@ int main (int argc, char** argv)
 
     for (const auto& task : tasks)
         benchmark::RegisterBenchmark (("train_10000_epochs/" + task.name).c_str(), bench_training_loop, task)
-            ->Unit (benchmark::kMillisecond);
+            ->Arg (10000)->Unit (benchmark::kMillisecond);
 
     benchmark::RegisterBenchmark ("fann_train_10000_epochs/7-7-10", bench_fann_training_loop)
         ->Unit (benchmark::kMillisecond);
@@ -385,8 +369,8 @@ int main (int argc, char** argv)
     // The training thread's pair, timed by the clock on the wall: the thread
     // that waits for the run uses next to no processor time.
     constexpr int long_run_repetitions = 11;
-    benchmark::RegisterBenchmark (one_loop_name, bench_long_run_in_one_loop, tasks[0])
-        ->Repetitions (long_run_repetitions)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark (one_loop_name, bench_training_loop, tasks[0])
+        ->Arg (long_run_epochs)->Repetitions (long_run_repetitions)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
     benchmark::RegisterBenchmark (own_thread_name, bench_long_run_on_its_thread, tasks[0])
         ->Arg (0)->Repetitions (long_run_repetitions)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
     benchmark::RegisterBenchmark (quick_drag_name, bench_long_run_on_its_thread, tasks[0])

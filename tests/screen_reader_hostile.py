@@ -140,20 +140,23 @@ try:
     # dragged: every call answered, the drag shown before the flood ends, and
     # memory bounded. The calls are as short as calls come (to no object), so
     # that more of them arrive at once than the program handles in one turn.
+    def call_to_no_object (tally):
+        """Sends the shortest call there is; its answer is counted in tally."""
+        def answered (connection, result, data):
+            try:
+                connection.call_finish (result)
+                tally["answers"].add ("a reply")
+            except GLib.Error as error:
+                tally["answers"].add (Gio.DBusError.get_remote_error (error))
+            tally["answered"] += 1
+        bus.connection.call (bus.name, "/", "a.b", "X", None, None, 0, 300000, None, answered, None)
+
     flood = {"limit": 20000, "sent": 0, "answered": 0, "answers": set()}
     IN_FLIGHT = 2000
 
-    def answered (connection, result, data):
-        try:
-            connection.call_finish (result)
-            flood["answers"].add ("a reply")
-        except GLib.Error as error:
-            flood["answers"].add (Gio.DBusError.get_remote_error (error))
-        flood["answered"] += 1
-
     def send_more():
         while flood["sent"] < flood["limit"] and flood["sent"] - flood["answered"] < IN_FLIGHT:
-            bus.connection.call (bus.name, "/", "a.b", "X", None, None, 0, 300000, None, answered, None)
+            call_to_no_object (flood)
             flood["sent"] += 1
 
     def segment_d():
@@ -185,19 +188,10 @@ try:
     # and then nothing: no later byte on the socket wakes the program, so it
     # must go on by itself until it has answered every one.
     burst = {"answered": 0, "answers": set()}
-
-    def burst_answered (connection, result, data):
-        try:
-            connection.call_finish (result)
-            burst["answers"].add ("a reply")
-        except GLib.Error as error:
-            burst["answers"].add (Gio.DBusError.get_remote_error (error))
-        burst["answered"] += 1
-
     BURST = 1000
     started = time.monotonic()
     for _ in range (BURST):
-        bus.connection.call (bus.name, "/", "a.b", "X", None, None, 0, 300000, None, burst_answered, None)
+        call_to_no_object (burst)
     burst_deadline = started + SETTLE_SECONDS
     while burst["answered"] < BURST and time.monotonic() < burst_deadline:
         pump()
