@@ -60,6 +60,7 @@ TEST (LearningCurve, EveryEarlyEpochIsAPointOfItsOwn)
         const auto& bin = curve.recorded()[static_cast<std::size_t> (epoch - 1)];
         EXPECT_EQ (bin.first_epoch, epoch);
         EXPECT_EQ (bin.last_epoch, epoch);
+        EXPECT_EQ (bin.first, 1.0 / epoch);
         EXPECT_EQ (bin.lowest, 1.0 / epoch);
         EXPECT_EQ (bin.highest, 1.0 / epoch);
         EXPECT_EQ (bin.last, 1.0 / epoch);
@@ -72,7 +73,7 @@ TEST (LearningCurve, EveryEarlyEpochIsAPointOfItsOwn)
     EXPECT_EQ (curve.recorded().back().highest, 0.5);
 }
 
-TEST (LearningCurve, ABinKeepsTheLowestHighestAndLastOfItsEpochs)
+TEST (LearningCurve, ABinKeepsTheFirstLowestHighestAndLastOfItsEpochs)
 {
     // Epochs 1,000,000 to 1,009,640 share bin 1440 (10^(1441/240) = 1,009,640.3).
     LearningCurve curve;
@@ -90,6 +91,7 @@ TEST (LearningCurve, ABinKeepsTheLowestHighestAndLastOfItsEpochs)
     const auto& bin = curve.recorded().back();
     EXPECT_EQ (bin.first_epoch, 1000000);
     EXPECT_EQ (bin.last_epoch, 1000003);
+    EXPECT_EQ (bin.first, 0.3);
     EXPECT_EQ (bin.lowest, 0.1);
     EXPECT_EQ (bin.highest, 0.7);
     EXPECT_EQ (bin.last, 0.2);

@@ -42,5 +42,5 @@ void LearningCurve::open_bin (double mean_error)
     next_bin_start = first_epoch_of_bin (bin_of (epochs) + 1);
     assert (next_bin_start > epochs);
 
-    bins.push_back ({ epochs, epochs, mean_error, mean_error, mean_error });
+    bins.push_back ({ epochs, epochs, mean_error, mean_error, mean_error, mean_error });
 }

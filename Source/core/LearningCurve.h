@@ -6,9 +6,9 @@
 // first ten epochs take as much room as the ten millionth to the hundred
 // millionth. So the epochs are kept in bins of equal width on that scale,
 // `bins_per_decade` to a decade: every epoch up to about the hundredth has a
-// bin of its own, and later bins keep the lowest, the highest and the last
-// error of the many epochs they hold. A bin is narrower than a pixel of a
-// decade drawn `bins_per_decade` pixels wide.
+// bin of its own, and a later bin keeps the first, the lowest, the highest
+// and the last error of the many epochs it holds. A bin is narrower than a
+// pixel of a decade drawn `bins_per_decade` pixels wide.
 
 #pragma once
 
@@ -26,6 +26,7 @@ public:
     {
         std::int64_t first_epoch;   // the bin's first epoch recorded
         std::int64_t last_epoch;    // its last one, first_epoch when it holds one epoch
+        double first;               // the mean error of first_epoch
         double lowest;              // the smallest mean error of its epochs
         double highest;             // the largest
         double last;                // the mean error of last_epoch

@@ -16,3 +16,8 @@ public:
 
 // Made once the window exists; nothing where nothing is needed.
 std::unique_ptr<WindowSupport> support_window();
+
+// The keyboard's menu key (Menu on X11, Applications on Windows) as JUCE's
+// key codes name it: JUCE hands it on only as a key going down, which a
+// context menu looks for with juce::KeyPress::isKeyCurrentlyDown.
+int context_menu_key_code();

@@ -1,7 +1,10 @@
 // The application shell, the same for all three programs: one window whose
-// content is the trainer screen.
+// content is the trainer screen, and the companion views that the screen's
+// context menu opens beside it.
 
+#include "CompanionWindow.h"
 #include "DesktopScale.h"
+#include "LearningCurveView.h"
 #include "MainContentComponent.h"
 #include "StartupCheck.h"
 #include "WindowSupport.h"
@@ -29,18 +32,24 @@ public:
 
         // The screen is complete, sized and showing the network's first answer
         // before the window is built around it.
-        auto* screen = new MainContentComponent();
+        screen = new MainContentComponent();
         mainWindow.reset (new MainWindow (getApplicationName(), screen, *this));
 
         if (auto* peer = mainWindow->getPeer(); peer == nullptr || peer->getNativeHandle() == nullptr)
             return stop ("cannot open a window on the display at " + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).quoted());
 
         window_support = support_window();
+
+        screen->context_menu().menu_key_code = context_menu_key_code();
+        screen->add_companion_view ("Learning curve", juce::KeyPress ('l', juce::ModifierKeys::ctrlModifier, 0),
+                                    [this] { open_companion<LearningCurveView> (learning_curve); });
     }
 
     void shutdown() override
     {
-        // The window goes first: what supports it may still hear of its going.
+        // The companions first, which read the screen; then the window: what
+        // supports it may still hear of its going.
+        learning_curve = nullptr;
         mainWindow = nullptr;
         window_support = nullptr;
     }
@@ -80,6 +89,27 @@ public:
     };
 
 private:
+    // Opens a companion view in a window of its own, or brings it to the front
+    // where it is open already: one of each at most.
+    template <typename View>
+    void open_companion (std::unique_ptr<CompanionWindow>& window)
+    {
+        if (window != nullptr)
+        {
+            window->toFront (true);
+            return;
+        }
+
+        // Closed once the close button or Escape has had its say.
+        auto close = [this, &window]
+        {
+            juce::MessageManager::callAsync ([this, &window] { if (mainWindow != nullptr) window = nullptr; });
+        };
+
+        window = std::make_unique<CompanionWindow> (getApplicationName() + ": " + View::title_suffix,
+                                                    std::make_unique<View> (*screen), *mainWindow, close);
+    }
+
     void stop (const juce::String& problem)
     {
         std::cerr << getApplicationName() << ": " << problem << std::endl;
@@ -87,8 +117,10 @@ private:
         quit();
     }
 
+    MainContentComponent* screen = nullptr;    // owned by mainWindow
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<WindowSupport> window_support;
+    std::unique_ptr<CompanionWindow> learning_curve;
 };
 
 START_JUCE_APPLICATION (Application)

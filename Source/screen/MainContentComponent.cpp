@@ -1,5 +1,6 @@
 #include "MainContentComponent.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -244,6 +245,155 @@ bool ScreenKey::keyPressed (const juce::KeyPress& pressed, juce::Component* orig
 }
 
 //==============================================================================
+ScreenMenu::ScreenMenu (juce::Component& screen_with_menu)
+    : screen (screen_with_menu)
+{
+    // Clicks on the screen's texts too, not just on its background.
+    screen.addMouseListener (this, true);
+}
+
+ScreenMenu::~ScreenMenu()
+{
+    screen.removeMouseListener (this);
+
+    for (auto& component : watched)
+        if (component != nullptr)
+            component->removeKeyListener (this);
+}
+
+void ScreenMenu::add_item (const juce::String& text, const juce::KeyPress& shortcut, std::function<void()> action)
+{
+    items.push_back ({ text, shortcut, std::move (action) });
+}
+
+juce::String ScreenMenu::key_text (const juce::KeyPress& key)
+{
+    juce::String text;
+    const auto modifiers = key.getModifiers();
+
+    if (modifiers.isCtrlDown())
+        text << "Ctrl+";
+
+    if (modifiers.isAltDown())
+        text << "Alt+";
+
+    if (modifiers.isShiftDown())
+        text << "Shift+";
+
+    return text + juce::String::charToString (juce::CharacterFunctions::toUpperCase (static_cast<juce::juce_wchar> (key.getKeyCode())));
+}
+
+juce::String ScreenMenu::describe_items() const
+{
+    juce::StringArray described;
+
+    for (const auto& item : items)
+        described.add (item.text + ": " + key_text (item.shortcut));
+
+    return described.joinIntoString (". ");
+}
+
+void ScreenMenu::watch()
+{
+    auto components = juce::KeyboardFocusTraverser().getAllComponents (&screen);
+    components.push_back (&screen);
+
+    for (auto* component : components)
+    {
+        component->addKeyListener (this);
+        watched.emplace_back (component);
+    }
+}
+
+void ScreenMenu::show (std::optional<juce::Point<int>> at)
+{
+    if (items.empty())
+        return;
+
+    juce::PopupMenu popup;
+    int id = 0;
+
+    for (const auto& item : items)
+    {
+        juce::PopupMenu::Item entry (item.text);
+        entry.itemID = ++id;
+        entry.shortcutKeyDescription = key_text (item.shortcut);
+        popup.addItem (std::move (entry));
+    }
+
+    auto options = juce::PopupMenu::Options();
+
+    if (at.has_value())
+    {
+        options = options.withTargetScreenArea (juce::Rectangle<int> (1, 1) + screen.localPointToGlobal (*at));
+    }
+    else
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        options = options.withTargetComponent (focused != nullptr && screen.isParentOf (focused) ? focused : &screen);
+    }
+
+    // Chosen later, on the message thread: the screen may be gone by then.
+    juce::Component::SafePointer<juce::Component> alive (&screen);
+    popup.showMenuAsync (options, [this, alive] (int chosen)
+    {
+        if (alive != nullptr && chosen > 0 && chosen <= static_cast<int> (items.size()))
+            items[static_cast<std::size_t> (chosen - 1)].action();
+    });
+}
+
+bool ScreenMenu::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    if (key == juce::KeyPress (juce::KeyPress::F10Key, juce::ModifierKeys::shiftModifier, 0))
+    {
+        show();
+        return true;
+    }
+
+    for (const auto& item : items)
+    {
+        if (key == item.shortcut)
+        {
+            item.action();
+            return true;
+        }
+    }
+
+    return false;
+}
+
+bool ScreenMenu::keyStateChanged (bool is_key_down, juce::Component*)
+{
+    // The menu opens as the key goes down, once however long it is held.
+    const auto down = menu_key_code != 0 && is_key_down && juce::KeyPress::isKeyCurrentlyDown (menu_key_code);
+
+    if (down && ! menu_key_was_down)
+    {
+        menu_key_was_down = true;
+        show();
+        return true;
+    }
+
+    menu_key_was_down = down;
+    return false;
+}
+
+void ScreenMenu::mouseDown (const juce::MouseEvent& event)
+{
+    if (! event.mods.isPopupMenu())
+        return;
+
+    // A control keeps what a right click does to it: a slider moves, the editor has a menu of its own.
+    for (auto* component = event.eventComponent; component != nullptr && component != &screen;
+         component = component->getParentComponent())
+        if (dynamic_cast<juce::Slider*> (component) != nullptr || dynamic_cast<juce::Button*> (component) != nullptr
+            || dynamic_cast<juce::TextEditor*> (component) != nullptr)
+            return;
+
+    show (event.getEventRelativeTo (&screen).getPosition());
+}
+
+//==============================================================================
 // Dark blue, so that it stands out from the light grey background (14.0:1) and
 // from a fully lit red segment beside it (4.0:1).
 const juce::Colour KeyboardFocusOutline::colour = juce::Colour::fromRGB (0, 0, 128);
@@ -414,6 +564,7 @@ MainContentComponent::MainContentComponent (const VariantProfile& variant)
     focus_outline.watch_controls();
     escape_stops_training.watch (*this);
     space_presses_buttons.watch (*this);
+    menu.watch();
     setSize (profile.screen_width, profile.screen_height);
     run_ann();
 }
@@ -449,6 +600,13 @@ void MainContentComponent::set_reading_order()
 
     for (std::size_t i = 0; i < order.size(); ++i)
         order[i]->setExplicitFocusOrder (static_cast<int> (i) + 1);
+}
+
+void MainContentComponent::add_companion_view (const juce::String& item, const juce::KeyPress& shortcut,
+                                               std::function<void()> open)
+{
+    menu.add_item (item, shortcut, std::move (open));
+    setHelpText ("Shift+F10 opens the context menu. " + menu.describe_items() + ".");
 }
 
 void MainContentComponent::add_number_output (juce::Label& caption, juce::Label& value)
@@ -665,7 +823,38 @@ double MainContentComponent::train_epoch()
     for (std::size_t digit = 0; digit < digit_segments.size(); ++digit)
         error = error + ann->train (digit_segments[digit].data(), profile.training_targets[digit].data());
 
+    // The mean of the ten errors, as the error label shows the last epoch's.
+    curve.add (error / 10.0);
     return error;
+}
+
+LearningCurve MainContentComponent::learning_curve() const
+{
+    std::optional<BackgroundTraining::Hold> hold;
+
+    if (background_run != nullptr)
+        hold.emplace (*background_run);
+
+    return curve;
+}
+
+void MainContentComponent::add_listener (TrainerState::Listener& listener)
+{
+    if (std::find (watchers.begin(), watchers.end(), &listener) == watchers.end())
+        watchers.push_back (&listener);
+}
+
+void MainContentComponent::remove_listener (TrainerState::Listener& listener)
+{
+    watchers.erase (std::remove (watchers.begin(), watchers.end(), &listener), watchers.end());
+}
+
+void MainContentComponent::tell_watchers (void (TrainerState::Listener::*news)())
+{
+    // A watcher told may stop watching, or another start.
+    for (auto* watcher : std::vector<TrainerState::Listener*> (watchers))
+        if (std::find (watchers.begin(), watchers.end(), watcher) != watchers.end())
+            (watcher->*news)();
 }
 
 void MainContentComponent::train_epochs_until (Clock::time_point deadline)
@@ -725,6 +914,8 @@ void MainContentComponent::show_progress()
         epochs_so_far = total_after (total_before_run, background_run->epochs_done());
         show_epochs_so_far();
     }
+
+    tell_watchers (&TrainerState::Listener::training_progressed);
 }
 
 void MainContentComponent::end_background_run (const juce::String& how_it_ended)
@@ -769,6 +960,7 @@ void MainContentComponent::show_training_result (const juce::String& how_it_ende
     show_epochs_so_far();
     run_ann();
     tell (train_button, how_it_ended + training_state());
+    tell_watchers (&TrainerState::Listener::training_progressed);
 }
 
 juce::String MainContentComponent::training_state() const
@@ -796,11 +988,17 @@ void MainContentComponent::reset_ann()
 
     ann.reset();
     make_network();
+
+    // A new curve; the last one that has a point stays to compare with.
+    if (curve.epoch_count() > 0)
+        previous_curve = std::exchange (curve, LearningCurve());
+
     epochs_so_far = 0;
     error_value.setText ("---", label_notification);
     show_epochs_so_far();
     run_ann();
     tell (reset_button, "New network, epochs so far " + epochs_so_far_value.getText() + ". " + answer_words);
+    tell_watchers (&TrainerState::Listener::network_replaced);
 }
 
 void MainContentComponent::show_epochs_so_far()

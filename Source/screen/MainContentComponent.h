@@ -5,13 +5,16 @@
 #pragma once
 
 #include "BackgroundTraining.h"
+#include "LearningCurve.h"
 #include "MLP.h"
+#include "TrainerState.h"
 #include "VariantProfile.h"
 
 #include <array>
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 // Segment index 0 to 6 is a (top), b (upper right), c (lower right), d (bottom),
 // e (lower left), f (upper left), g (middle): slider, network input and output.
@@ -203,7 +206,61 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyboardFocusOutline)
 };
 
+// The screen's context menu: its companion views, each with a key of its own
+// that opens it from anywhere on the screen. Opened as desktop programs open
+// theirs: a right click on the screen's background or on a text it shows
+// (the controls keep what a click does to them, the editor its own menu),
+// Shift+F10, or the keyboard's menu key.
+class ScreenMenu : private juce::KeyListener,
+                   private juce::MouseListener
+{
+public:
+    explicit ScreenMenu (juce::Component& screen);
+    ~ScreenMenu() override;
+
+    // An item: its text, its key, and what it does.
+    void add_item (const juce::String& text, const juce::KeyPress& shortcut, std::function<void()> action);
+
+    // The items' texts with their keys, as the screen's help says them.
+    juce::String describe_items() const;
+
+    // Starts listening on the screen and those of its controls that take the
+    // focus; called once they are all in place.
+    void watch();
+
+    // Shows the menu beside the control with the keyboard focus, or at the
+    // point given (in the screen's coordinates).
+    void show (std::optional<juce::Point<int>> at = std::nullopt);
+
+    // The platform's menu key as JUCE's key codes name it, which JUCE hands
+    // on only as a key going down; 0 where the platform has none.
+    int menu_key_code = 0;
+
+    // How a key is written in the menu and the help: "Ctrl+L".
+    static juce::String key_text (const juce::KeyPress& key);
+
+private:
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+    bool keyStateChanged (bool is_key_down, juce::Component* origin) override;
+    void mouseDown (const juce::MouseEvent& event) override;
+
+    struct Item
+    {
+        juce::String text;
+        juce::KeyPress shortcut;
+        std::function<void()> action;
+    };
+
+    juce::Component& screen;
+    std::vector<Item> items;
+    std::vector<juce::Component::SafePointer<juce::Component>> watched;
+    bool menu_key_was_down = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ScreenMenu)
+};
+
 class MainContentComponent : public juce::Component,
+                             public TrainerState,
                              public juce::Slider::Listener,
                              public juce::Button::Listener,
                              public juce::TextEditor::Listener
@@ -228,7 +285,7 @@ public:
     void train_ann();
 
     // Whether a long training run is under way.
-    bool is_training() const    { return background_run != nullptr; }
+    bool is_training() const override   { return background_run != nullptr; }
 
     // Ends a long run where it stands and shows its result, as if the epochs
     // trained so far had been asked for; whether a run was under way.
@@ -239,6 +296,20 @@ public:
 
     // The answer of the last recognition pass, in words (OutputPanel::answer_in_words).
     const juce::String& answer() const   { return answer_words; }
+
+    // Adds an item to the screen's context menu that opens a companion view,
+    // and its key to the screen's help.
+    void add_companion_view (const juce::String& item, const juce::KeyPress& shortcut, std::function<void()> open);
+
+    // The screen's context menu.
+    ScreenMenu& context_menu()  { return menu; }
+
+    // What a companion view reads (TrainerState).
+    void add_listener (TrainerState::Listener& listener) override;
+    void remove_listener (TrainerState::Listener& listener) override;
+    juce::String program_name() const override                          { return profile.name; }
+    LearningCurve learning_curve() const override;
+    LearningCurve previous_learning_curve() const override              { return previous_curve; }
 
     // Adds "Number Output:" and the large digit beside it, for the panels that name a digit.
     void add_number_output (juce::Label& caption, juce::Label& value);
@@ -323,6 +394,13 @@ private:
 
     juce::String answer_words;
 
+    // Every epoch's mean error since the network was made, recorded as each
+    // epoch ends (on the run's thread during a long run), and the last curve
+    // of a network that "Reset" replaced.
+    LearningCurve curve, previous_curve;
+    std::vector<TrainerState::Listener*> watchers;
+    void tell_watchers (void (TrainerState::Listener::*news)());
+
     // Of the run under way: epochs still to train in the click, and the sum of
     // the errors of the last epoch trained.
     int epochs_left = 0;
@@ -342,6 +420,8 @@ private:
     // Space presses a button as Return does, as every toolkit's buttons take both.
     ScreenKey space_presses_buttons { juce::KeyPress (juce::KeyPress::spaceKey), press_if_button };
     static bool press_if_button (juce::Component& control);
+
+    ScreenMenu menu { *this };
 
     // Last, so that it lets go of the controls before they go.
     KeyboardFocusOutline focus_outline { *this };

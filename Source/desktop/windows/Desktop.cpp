@@ -62,3 +62,11 @@ std::unique_ptr<WindowSupport> support_window()
 
     return {};
 }
+
+int context_menu_key_code()
+{
+    // JUCE's Windows code for a virtual key that types nothing, marked as
+    // extended (as KeyPress::F1Key is made of VK_F1).
+    constexpr int extended = 0x10000;
+    return VK_APPS | extended;
+}

@@ -8,6 +8,8 @@
 
 #include "AtspiBridge.h"
 
+#include <X11/keysym.h>
+
 namespace
 {
     struct XWindowSupport : WindowSupport
@@ -27,4 +29,12 @@ namespace
 std::unique_ptr<WindowSupport> support_window()
 {
     return std::make_unique<XWindowSupport>();
+}
+
+int context_menu_key_code()
+{
+    // JUCE's X11 code for a key beyond Latin-1: the keysym's low byte, marked
+    // as extended (as KeyPress::F1Key is made of XK_F1).
+    constexpr int extended = 0x10000000;
+    return (XK_Menu & 0xff) | extended;
 }
