@@ -735,3 +735,100 @@ TEST_F (Training, ResetStartsAgainFromAFreshNetworkAndKeepsTheSegments)
     train ("1");
     EXPECT_EQ (screen.epochs_so_far_value.getText(), "1");
 }
+
+//==============================================================================
+namespace
+{
+    // Counts what the screen tells a companion view, and when.
+    struct Watcher : TrainerState::Listener
+    {
+        explicit Watcher (MainContentComponent& s) : screen (s)  { screen.add_listener (*this); }
+        ~Watcher() override                                     { screen.remove_listener (*this); }
+
+        void training_progressed() override
+        {
+            ++progress;
+
+            if (screen.is_training())
+                epochsSeenDuringTheRun.push_back (screen.learning_curve().epoch_count());
+        }
+
+        void network_replaced() override    { ++replaced; }
+
+        MainContentComponent& screen;
+        int progress = 0, replaced = 0;
+        std::vector<std::int64_t> epochsSeenDuringTheRun;
+    };
+
+    // The mean error of each epoch from `start`, replayed on a copy as the
+    // screen trains: the ten digits' errors summed, then divided by ten.
+    std::vector<double> epochErrors (const MultiLayerPerceptron& start, int epochs)
+    {
+        auto network = start;
+        std::vector<double> errors;
+
+        for (int epoch = 0; epoch < epochs; ++epoch)
+        {
+            double sum = 0.0;
+
+            for (std::size_t digit = 0; digit < 10; ++digit)
+                sum = sum + network.bp (designed_pattern (digit), program_variant().training_targets[digit]);
+
+            errors.push_back (sum / 10.0);
+        }
+
+        return errors;
+    }
+}
+
+TEST_F (Training, TheLearningCurveHoldsEveryEpochsMeanErrorInShortAndLongRuns)
+{
+    Watcher watcher (screen);
+    const auto errors = epochErrors (*screen.ann, 20000);
+
+    train ("30");
+    EXPECT_EQ (watcher.progress, 1);
+
+    screen.training_pace = everyRunIsLong;
+    train ("19970");
+    EXPECT_FALSE (watcher.epochsSeenDuringTheRun.empty()) << "the curve must grow while the run goes on";
+    EXPECT_TRUE (std::is_sorted (watcher.epochsSeenDuringTheRun.begin(), watcher.epochsSeenDuringTheRun.end()));
+
+    const auto curve = screen.learning_curve();
+    ASSERT_EQ (curve.epoch_count(), 20000);
+    EXPECT_EQ (six_decimals (curve.last_error()), screen.error_value.getText()) << "the label's error is the curve's last";
+
+    // Every bin's first and last epoch as the replay had them; in between,
+    // within its lowest and highest.
+    for (const auto& bin : curve.recorded())
+    {
+        const auto at = [&] (std::int64_t epoch) { return errors[static_cast<std::size_t> (epoch - 1)]; };
+        ASSERT_EQ (bin.first, at (bin.first_epoch)) << "epoch " << bin.first_epoch;
+        ASSERT_EQ (bin.last, at (bin.last_epoch)) << "epoch " << bin.last_epoch;
+
+        for (auto epoch = bin.first_epoch; epoch <= bin.last_epoch; ++epoch)
+            ASSERT_TRUE (bin.lowest <= at (epoch) && at (epoch) <= bin.highest) << "epoch " << epoch;
+    }
+}
+
+TEST_F (Training, ResetStartsANewCurveAndKeepsTheLastOneThatHasPoints)
+{
+    Watcher watcher (screen);
+    train ("5");
+    const auto trained = screen.learning_curve();
+
+    screen.buttonClicked (&screen.reset_button);
+    EXPECT_EQ (watcher.replaced, 1);
+    EXPECT_EQ (screen.learning_curve().epoch_count(), 0);
+    EXPECT_EQ (screen.previous_learning_curve().epoch_count(), 5);
+    EXPECT_EQ (screen.previous_learning_curve().last_error(), trained.last_error());
+
+    // A Reset before any training leaves the run to compare with as it was.
+    screen.buttonClicked (&screen.reset_button);
+    EXPECT_EQ (watcher.replaced, 2);
+    EXPECT_EQ (screen.previous_learning_curve().epoch_count(), 5);
+
+    train ("2");
+    screen.buttonClicked (&screen.reset_button);
+    EXPECT_EQ (screen.previous_learning_curve().epoch_count(), 2);
+}
