@@ -8,6 +8,7 @@
 // and one the throughput of the training thread against one loop.
 
 #include "BackgroundTraining.h"
+#include "LearningCurve.h"
 #include "MLP.h"
 
 #include <benchmark/benchmark.h>
@@ -145,23 +146,32 @@ namespace
     }
 
     // A fresh network trained for state.range (0) epochs in one loop, as the
-    // screen's "Train some more" trains a short run.
+    // screen's "Train some more" trains a short run; with state.range (1) = 1,
+    // each epoch's mean error recorded in a learning curve, as the screen does.
     void bench_training_loop (benchmark::State& state, const Task& task)
     {
         const auto epochs = state.range (0);
+        const auto record = state.range (1) != 0;
 
         for (auto _ : state)
         {
             state.PauseTiming();
             auto net = make_network (task);
+            LearningCurve curve;
             state.ResumeTiming();
 
             double error = 0.0;
 
             for (std::int64_t epoch = 0; epoch < epochs; ++epoch)
+            {
                 error = train_epoch (net, task);
 
+                if (record)
+                    curve.add (error / 10.0);
+            }
+
             benchmark::DoNotOptimize (error / 10.0);
+            benchmark::DoNotOptimize (curve.epoch_count());
         }
     }
 
@@ -170,14 +180,17 @@ namespace
     // loop: each repetition trains a fresh network for `long_run_epochs`.
     constexpr int long_run_epochs = 200000;
 
-    // On a thread of its own, while this thread looks at its progress every
-    // millisecond (the screen looks twice a second); with state.range (0) = n,
-    // it also holds the network for a recognition pass every n-th look, as a
-    // segment dragged all through the run would (n = 10: a hundred moves a
-    // second, a quick drag; n = 1: a thousand).
+    // On a thread of its own, recording its learning curve as the screen's
+    // runs do, while this thread looks at its progress every millisecond (the
+    // screen looks twenty times a second); with state.range (0) = n, it also
+    // holds the network for a recognition pass every n-th look, as a segment
+    // dragged all through the run would (n = 10: a hundred moves a second, a
+    // quick drag; n = 1: a thousand); with state.range (1) = 1, it copies the
+    // curve every 50th look, as the learning curve's view does while open.
     void bench_long_run_on_its_thread (benchmark::State& state, const Task& task)
     {
         const auto pass_every = state.range (0);
+        const auto copy_curve = state.range (1) != 0;
         const auto input = digit_input (8);
 
         for (auto _ : state)
@@ -186,7 +199,14 @@ namespace
             auto net = make_network (task);
             state.ResumeTiming();
 
-            BackgroundTraining run ([&net, &task] { return train_epoch (net, task); }, long_run_epochs);
+            LearningCurve curve;
+            BackgroundTraining run ([&net, &task, &curve]
+                                    {
+                                        const auto error = train_epoch (net, task);
+                                        curve.add (error / 10.0);
+                                        return error;
+                                    },
+                                    long_run_epochs);
 
             for (std::int64_t look = 1; ! run.finished(); ++look)
             {
@@ -197,6 +217,14 @@ namespace
                 {
                     const BackgroundTraining::Hold hold (run);
                     benchmark::DoNotOptimize (net.run (input));
+                }
+
+                // The learning curve's view, open, takes a copy at every look of the screen's (50 ms).
+                if (copy_curve && look % 50 == 0)
+                {
+                    const BackgroundTraining::Hold hold (run);
+                    const auto shown = curve;
+                    benchmark::DoNotOptimize (shown.epoch_count());
                 }
             }
 
@@ -291,6 +319,8 @@ namespace
     const char* const own_thread_name = "long_run_on_its_thread/7-7-10";
     const char* const quick_drag_name = "long_run_on_its_thread_with_a_quick_drag/7-7-10";
     const char* const with_passes_name = "long_run_on_its_thread_with_a_pass_a_millisecond/7-7-10";
+    const char* const recording_name = "long_run_in_one_loop_recording_its_curve/7-7-10";
+    const char* const curve_shown_name = "long_run_on_its_thread_with_its_curve_shown/7-7-10";
 
     // The console report with repeated benchmarks shown by their aggregates
     // alone; each repetition's time is kept for the summary.
@@ -361,7 +391,7 @@ int main (int argc, char** argv)
 
     for (const auto& task : tasks)
         benchmark::RegisterBenchmark (("train_10000_epochs/" + task.name).c_str(), bench_training_loop, task)
-            ->Arg (10000)->Unit (benchmark::kMillisecond);
+            ->Args ({ 10000, 0 })->Unit (benchmark::kMillisecond);
 
     benchmark::RegisterBenchmark ("fann_train_10000_epochs/7-7-10", bench_fann_training_loop)
         ->Unit (benchmark::kMillisecond);
@@ -370,13 +400,17 @@ int main (int argc, char** argv)
     // that waits for the run uses next to no processor time.
     constexpr int long_run_repetitions = 11;
     benchmark::RegisterBenchmark (one_loop_name, bench_training_loop, tasks[0])
-        ->Arg (long_run_epochs)->Repetitions (long_run_repetitions)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
+        ->Args ({ long_run_epochs, 0 })->Repetitions (long_run_repetitions)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark (recording_name, bench_training_loop, tasks[0])
+        ->Args ({ long_run_epochs, 1 })->Repetitions (long_run_repetitions)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
     benchmark::RegisterBenchmark (own_thread_name, bench_long_run_on_its_thread, tasks[0])
-        ->Arg (0)->Repetitions (long_run_repetitions)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
+        ->Args ({ 0, 0 })->Repetitions (long_run_repetitions)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
+    benchmark::RegisterBenchmark (curve_shown_name, bench_long_run_on_its_thread, tasks[0])
+        ->Args ({ 0, 1 })->Repetitions (long_run_repetitions)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
     benchmark::RegisterBenchmark (quick_drag_name, bench_long_run_on_its_thread, tasks[0])
-        ->Arg (10)->Repetitions (long_run_repetitions)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
+        ->Args ({ 10, 0 })->Repetitions (long_run_repetitions)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
     benchmark::RegisterBenchmark (with_passes_name, bench_long_run_on_its_thread, tasks[0])
-        ->Arg (1)->Repetitions (long_run_repetitions)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
+        ->Args ({ 1, 0 })->Repetitions (long_run_repetitions)->Iterations (1)->UseRealTime()->Unit (benchmark::kMillisecond);
 
     // Repetitions of all benchmarks run in shuffled order unless the command line
     // says otherwise, so that a slow spell of the machine falls on both libraries
@@ -414,7 +448,7 @@ int main (int argc, char** argv)
     {
         const auto loop = spread_of (one_loop->second);
 
-        for (const auto* name : { own_thread_name, quick_drag_name, with_passes_name })
+        for (const auto* name : { recording_name, own_thread_name, curve_shown_name, quick_drag_name, with_passes_name })
         {
             const auto threaded = reporter.times.find (name);
 
