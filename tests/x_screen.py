@@ -13,12 +13,18 @@
 #       never paints.
 #   x_screen.py owner SELECTION
 #       prints the window that owns the selection (as 0x1a00001), 0x0 for none.
+#   x_screen.py paints WINDOW SECONDS
+#       prints how many times the X server saw anything drawn into the window
+#       (given as xdotool gives it, in decimal) in the next SECONDS, through
+#       the DAMAGE extension: 0 for a window left alone.
 #
 # Uses $DISPLAY; exits with status 1 and says why if it cannot.
 
 import ctypes
+import select
 import signal
 import sys
+import time
 
 xlib = ctypes.CDLL ("libX11.so.6")
 
@@ -54,6 +60,9 @@ xlib.XInternAtom.restype = ctypes.c_ulong
 xlib.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
 xlib.XGetSelectionOwner.restype = ctypes.c_ulong
 xlib.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+xlib.XConnectionNumber.argtypes = [ctypes.c_void_p]
+xlib.XPending.argtypes = [ctypes.c_void_p]
+xlib.XNextEvent.argtypes = [ctypes.c_void_p, ctypes.c_void_p]
 
 ALL_PLANES = (1 << 64) - 1 if ctypes.sizeof (ctypes.c_ulong) == 8 else (1 << 32) - 1
 Z_PIXMAP = 2
@@ -76,6 +85,39 @@ def pixel (display, x, y):
     masks = image.contents.red_mask, image.contents.green_mask, image.contents.blue_mask
     xlib.XDestroyImage (image)
     print (" ".join (str (channel (value, mask)) for mask in masks))
+
+
+def paints (display, window, seconds):
+    xdamage = ctypes.CDLL ("libXdamage.so.1")
+    xdamage.XDamageQueryExtension.argtypes = [ctypes.c_void_p, ctypes.POINTER (ctypes.c_int), ctypes.POINTER (ctypes.c_int)]
+    xdamage.XDamageCreate.restype = ctypes.c_ulong
+    xdamage.XDamageCreate.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int]
+    event_base, error_base = ctypes.c_int(), ctypes.c_int()
+    if not xdamage.XDamageQueryExtension (display, ctypes.byref (event_base), ctypes.byref (error_base)):
+        sys.exit ("x_screen.py: the X server has no DAMAGE extension")
+
+    # One event for every drawing, however small (XDamageReportRawRectangles);
+    # the first, at once, reports the whole window as it stands.
+    xdamage.XDamageCreate (display, window, 0)
+    xlib.XSync (display, 0)
+
+    # XEvent is a union of 24 longs; its first int is the type.
+    event = (ctypes.c_long * 24)()
+    while xlib.XPending (display):
+        xlib.XNextEvent (display, event)
+
+    count, deadline = 0, time.monotonic() + seconds
+    connection = xlib.XConnectionNumber (display)
+    while True:
+        while xlib.XPending (display):
+            xlib.XNextEvent (display, event)
+            if ctypes.cast (event, ctypes.POINTER (ctypes.c_int))[0] == event_base.value:
+                count += 1
+        left = deadline - time.monotonic()
+        if left <= 0:
+            break
+        select.select ([connection], [], [], left)
+    print (count)
 
 
 def window (display, title, x, y, width, height, background):
@@ -107,7 +149,9 @@ if command == "pixel" and len (arguments) == 2:
     pixel (display, int (arguments[0]), int (arguments[1]))
 elif command == "window" and len (arguments) == 6:
     window (display, arguments[0], *(int (a) for a in arguments[1:5]), arguments[5])
+elif command == "paints" and len (arguments) == 2:
+    paints (display, int (arguments[0]), float (arguments[1]))
 elif command == "owner" and len (arguments) == 1:
     print (hex (xlib.XGetSelectionOwner (display, xlib.XInternAtom (display, arguments[0].encode(), 0))))
 else:
-    sys.exit ("usage: x_screen.py pixel X Y | window TITLE X Y WIDTH HEIGHT BACKGROUND | owner SELECTION")
+    sys.exit ("usage: x_screen.py pixel X Y | window TITLE X Y WIDTH HEIGHT BACKGROUND | owner SELECTION | paints WINDOW SECONDS")
