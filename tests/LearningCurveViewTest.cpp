@@ -211,9 +211,9 @@ TEST (CurvePlot, FollowsTheTrainerAndSaysTheTrendOnceARunHasEnded)
     trainer.training = false;
     trainer.listener->training_progressed();
     EXPECT_EQ (view.plot.getDescription(), "Training error fell from 0.30 at epoch 1 to 0.010 at epoch 30, still falling.");
-    EXPECT_EQ (view.table.cell_text (1, 1), "10");
-    EXPECT_EQ (view.table.cell_text (1, 2), "0.030");
-    EXPECT_EQ (view.table.cell_text (2, 1), "30");
+    EXPECT_EQ (view.table.cell_text (1, 0), "10");
+    EXPECT_EQ (view.table.cell_text (1, 1), "0.030");
+    EXPECT_EQ (view.table.cell_text (2, 0), "30");
 
     trainer.previous = trainer.current;
     trainer.current = {};

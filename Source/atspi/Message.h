@@ -27,6 +27,8 @@ namespace glimt_atspi
     constexpr const char* valueInterface        = "org.a11y.atspi.Value";
     constexpr const char* textInterface         = "org.a11y.atspi.Text";
     constexpr const char* editableTextInterface = "org.a11y.atspi.EditableText";
+    constexpr const char* tableInterface        = "org.a11y.atspi.Table";
+    constexpr const char* tableCellInterface    = "org.a11y.atspi.TableCell";
     constexpr const char* cacheInterface        = "org.a11y.atspi.Cache";
     constexpr const char* propertiesInterface   = "org.freedesktop.DBus.Properties";
     constexpr const char* introspectInterface   = "org.freedesktop.DBus.Introspectable";

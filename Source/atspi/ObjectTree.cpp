@@ -364,6 +364,17 @@ std::vector<juce::AccessibilityHandler*> childrenOf (juce::AccessibilityHandler*
     return children;
 }
 
+std::vector<const juce::AccessibilityHandler*> columnTitlesOf (const juce::AccessibilityHandler& table)
+{
+    std::vector<const juce::AccessibilityHandler*> titles;
+
+    for (auto* child : childrenOf (const_cast<juce::AccessibilityHandler*> (&table)))
+        if (roleOf (*child) == ATSPI_ROLE_COLUMN_HEADER)
+            titles.push_back (child);
+
+    return titles;
+}
+
 juce::AccessibilityHandler* childAt (const juce::AccessibilityHandler& handler, juce::Point<int> point)
 {
     for (auto* component = juce::Desktop::getInstance().findComponentAt (point); component != nullptr;

@@ -76,6 +76,10 @@ namespace glimt_atspi
     // (HANDLER nullptr) children are its windows.
     std::vector<juce::AccessibilityHandler*> childrenOf (juce::AccessibilityHandler* handler);
 
+    // A table's column titles, in order: its children that are column headers,
+    // as GTK's tables have them.
+    std::vector<const juce::AccessibilityHandler*> columnTitlesOf (const juce::AccessibilityHandler& table);
+
     // The presented descendant of HANDLER at a logical point on the screen:
     // the component there, or the nearest of its parents that is presented
     // (a slider for its text box).

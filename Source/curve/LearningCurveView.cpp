@@ -416,83 +416,284 @@ std::unique_ptr<juce::AccessibilityHandler> CurvePlot::createAccessibilityHandle
 }
 
 //==============================================================================
+const std::array<const char*, CheckpointTable::column_count> CheckpointTable::column_titles { "Epoch", "Training error" };
+
 namespace
 {
-    // A cell's text: a label to screen readers, which the row's clicks pass through.
-    class CellLabel : public juce::Label
+    const auto focused_cell_colour = juce::Colour::fromRGB (200, 215, 240);
+
+    // A table's cell or column title, to screen readers: its text, and its place.
+    class TablePart : public juce::AccessibilityCellInterface
     {
     public:
-        CellLabel()
-        {
-            setInterceptsMouseClicks (false, false);
-            setFont (text_height);
-            setColour (backgroundColourId, juce::Colours::transparentBlack);
-        }
+        explicit TablePart (juce::Component& table_component) : table (table_component) {}
+
+        int getDisclosureLevel() const override                                 { return 0; }
+        const juce::AccessibilityHandler* getTableHandler() const override      { return table.getAccessibilityHandler(); }
+
+    private:
+        juce::Component& table;
     };
 }
 
+class CheckpointTable::ColumnTitle : public juce::Component
+{
+public:
+    ColumnTitle (CheckpointTable& owner, const juce::String& text) : table (owner)
+    {
+        setTitle (text);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.setColour (juce::Colours::black);
+        g.setFont (juce::Font (text_height, juce::Font::bold));
+        g.drawText (getTitle(), getLocalBounds().reduced (4, 0), juce::Justification::centredLeft, false);
+    }
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+    {
+        return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::column, juce::AccessibilityActions {},
+                                                             juce::AccessibilityHandler::Interfaces { std::make_unique<TablePart> (table) });
+    }
+
+private:
+    CheckpointTable& table;
+};
+
+class CheckpointTable::Cell : public juce::Component
+{
+public:
+    Cell (CheckpointTable& owner, int cell_row, int cell_column)
+        : table (owner), row (cell_row), column (cell_column)
+    {
+        setWantsKeyboardFocus (false);
+    }
+
+    void set_text (const juce::String& text)
+    {
+        // The cell's name is its text, which is what a screen reader says of it.
+        if (text != getTitle())
+        {
+            setTitle (text);
+            repaint();
+        }
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        if (hasKeyboardFocus (false))
+        {
+            g.fillAll (focused_cell_colour);
+            g.setColour (focus_colour);
+            g.drawRect (getLocalBounds(), 2);
+        }
+
+        g.setColour (juce::Colours::black);
+        g.setFont (text_height);
+        g.drawText (getTitle(), getLocalBounds().reduced (6, 0),
+                    column == 0 ? juce::Justification::centredRight : juce::Justification::centredLeft, false);
+    }
+
+    void focusGained (FocusChangeType) override
+    {
+        table.current_row = row;
+        table.current_column = column;
+
+        // Tab comes back to this cell, and to no other of the table.
+        for (auto& cell : table.cells)
+            cell->setWantsKeyboardFocus (cell.get() == this);
+
+        repaint();
+    }
+
+    void focusLost (FocusChangeType) override   { repaint(); }
+
+    bool keyPressed (const juce::KeyPress& key) override
+    {
+        if (key.getModifiers().isAnyModifierKeyDown())
+            return false;
+
+        const auto code = key.getKeyCode();
+        const auto last_row = table.row_count() - 1;
+
+        if (code == juce::KeyPress::upKey)          table.focus_cell (row - 1, column);
+        else if (code == juce::KeyPress::downKey)   table.focus_cell (row + 1, column);
+        else if (code == juce::KeyPress::leftKey)   table.focus_cell (row, column - 1);
+        else if (code == juce::KeyPress::rightKey)  table.focus_cell (row, column + 1);
+        else if (code == juce::KeyPress::homeKey)   table.focus_cell (0, column);
+        else if (code == juce::KeyPress::endKey)    table.focus_cell (last_row, column);
+        else return false;
+
+        return true;
+    }
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+    {
+        return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::cell, juce::AccessibilityActions {},
+                                                             juce::AccessibilityHandler::Interfaces { std::make_unique<TablePart> (table) });
+    }
+
+    CheckpointTable& table;
+    const int row, column;
+};
+
 CheckpointTable::CheckpointTable()
 {
-    setModel (this);
     setTitle ("Checkpoints");
-    setRowHeight (22);
-    getHeader().addColumn ("Epoch", 1, 92, 30, -1, juce::TableHeaderComponent::notSortable);
-    getHeader().addColumn ("Training error", 2, 104, 30, -1, juce::TableHeaderComponent::notSortable);
-    setColour (juce::ListBox::backgroundColourId, juce::Colours::white);
-    setColour (juce::ListBox::outlineColourId, juce::Colours::black);
-    setOutlineThickness (1);
+
+    // Its cells and column titles are the table's to screen readers.
+    setFocusContainerType (FocusContainerType::focusContainer);
+    addAndMakeVisible (header);
+
+    for (const auto* text : column_titles)
+    {
+        titles.push_back (std::make_unique<ColumnTitle> (*this, text));
+        header.addAndMakeVisible (*titles.back());
+    }
+}
+
+CheckpointTable::~CheckpointTable()
+{
+    // The cells go before the table whose handler they name.
+    cells.clear();
 }
 
 void CheckpointTable::show (std::vector<Checkpoint> rows)
 {
     checkpoints = std::move (rows);
-    updateContent();
-    repaint();
+    const auto wanted = static_cast<std::size_t> (row_count() * column_count);
+    const auto had_focus = hasKeyboardFocus (true);
+
+    while (cells.size() > wanted)
+        cells.pop_back();
+
+    while (cells.size() < wanted)
+    {
+        const auto index = static_cast<int> (cells.size());
+        cells.push_back (std::make_unique<Cell> (*this, index / column_count, index % column_count));
+        addAndMakeVisible (*cells.back());
+    }
+
+    for (auto& cell : cells)
+        cell->set_text (cell_text (cell->row, cell->column));
+
+    // The cell Tab comes to, kept where it was as far as the table still reaches.
+    current_row = juce::jlimit (0, juce::jmax (0, row_count() - 1), current_row);
+
+    for (auto& cell : cells)
+        cell->setWantsKeyboardFocus (cell->row == current_row && cell->column == current_column);
+
+    lay_out_cells();
+
+    if (had_focus && ! hasKeyboardFocus (true))
+        focus_cell (current_row, current_column);
 }
 
 juce::String CheckpointTable::cell_text (int row, int column) const
 {
-    if (row < 0 || row >= static_cast<int> (checkpoints.size()))
+    if (row < 0 || row >= row_count())
         return {};
 
     const auto& checkpoint = checkpoints[static_cast<std::size_t> (row)];
-    return column == 1 ? epoch_count_text (checkpoint.epoch) : error_with_two_digits (checkpoint.error);
+    return column == 0 ? epoch_count_text (checkpoint.epoch) : error_with_two_digits (checkpoint.error);
 }
 
-int CheckpointTable::getNumRows()
+CheckpointTable::Cell* CheckpointTable::cell_at (int row, int column) const
 {
-    return static_cast<int> (checkpoints.size());
-}
-
-void CheckpointTable::paintRowBackground (juce::Graphics& g, int, int, int, bool is_selected)
-{
-    g.fillAll (is_selected ? juce::Colour::fromRGB (200, 215, 240) : juce::Colours::white);
-}
-
-void CheckpointTable::paintCell (juce::Graphics&, int, int, int, int, bool)
-{
-    // The cells are labels of their own.
-}
-
-juce::Component* CheckpointTable::refreshComponentForCell (int row, int column, bool, juce::Component* existing)
-{
-    auto* cell = dynamic_cast<CellLabel*> (existing);
-
-    if (row >= getNumRows())
-    {
-        delete existing;
+    if (row < 0 || row >= row_count() || column < 0 || column >= column_count)
         return nullptr;
-    }
 
-    if (cell == nullptr)
+    return cells[static_cast<std::size_t> (row * column_count + column)].get();
+}
+
+void CheckpointTable::focus_cell (int row, int column)
+{
+    if (auto* cell = cell_at (juce::jlimit (0, juce::jmax (0, row_count() - 1), row),
+                              juce::jlimit (0, column_count - 1, column)))
     {
-        delete existing;
-        cell = new CellLabel();
+        cell->setWantsKeyboardFocus (true);
+        cell->grabKeyboardFocus();
     }
+}
 
-    cell->setText (cell_text (row, column), juce::dontSendNotification);
-    cell->setJustificationType (column == 1 ? juce::Justification::centredRight : juce::Justification::centredLeft);
-    return cell;
+void CheckpointTable::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::white);
+    g.setColour (grid_colour);
+
+    for (int row = 0; row <= row_count(); ++row)
+        g.drawHorizontalLine ((row + 1) * row_height, 0.0f, static_cast<float> (getWidth()));
+
+    g.drawVerticalLine (getWidth() / 2, 0.0f, static_cast<float> (row_height * (row_count() + 1)));
+    g.setColour (juce::Colours::black);
+    g.drawRect (getLocalBounds());
+}
+
+void CheckpointTable::resized()
+{
+    header.setBounds (0, 0, getWidth(), row_height);
+    const auto half = getWidth() / 2;
+    titles[0]->setBounds (0, 0, half, row_height);
+    titles[1]->setBounds (half, 0, getWidth() - half, row_height);
+    lay_out_cells();
+}
+
+void CheckpointTable::lay_out_cells()
+{
+    const auto half = getWidth() / 2;
+
+    for (auto& cell : cells)
+        cell->setBounds (cell->column == 0 ? 0 : half, (cell->row + 1) * row_height,
+                         cell->column == 0 ? half : getWidth() - half, row_height);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> CheckpointTable::createAccessibilityHandler()
+{
+    class Table : public juce::AccessibilityTableInterface
+    {
+    public:
+        explicit Table (CheckpointTable& t) : table (t) {}
+
+        int getNumRows() const override                 { return table.row_count(); }
+        int getNumColumns() const override              { return column_count; }
+        const juce::AccessibilityHandler* getRowHandler (int) const override    { return nullptr; }
+        const juce::AccessibilityHandler* getHeaderHandler() const override     { return table.header.getAccessibilityHandler(); }
+
+        const juce::AccessibilityHandler* getCellHandler (int row, int column) const override
+        {
+            auto* cell = table.cell_at (row, column);
+            return cell != nullptr ? cell->getAccessibilityHandler() : nullptr;
+        }
+
+        juce::Optional<Span> getRowSpan (const juce::AccessibilityHandler& handler) const override
+        {
+            if (auto* cell = dynamic_cast<const Cell*> (&handler.getComponent()); cell != nullptr && &cell->table == &table)
+                return Span { cell->row, 1 };
+
+            return {};
+        }
+
+        juce::Optional<Span> getColumnSpan (const juce::AccessibilityHandler& handler) const override
+        {
+            if (auto* cell = dynamic_cast<const Cell*> (&handler.getComponent()); cell != nullptr && &cell->table == &table)
+                return Span { cell->column, 1 };
+
+            for (std::size_t column = 0; column < table.titles.size(); ++column)
+                if (&handler.getComponent() == table.titles[column].get())
+                    return Span { static_cast<int> (column), 1 };
+
+            return {};
+        }
+
+        void showCell (const juce::AccessibilityHandler&) const override {}
+
+    private:
+        CheckpointTable& table;
+    };
+
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::table, juce::AccessibilityActions {},
+                                                         juce::AccessibilityHandler::Interfaces { std::make_unique<Table> (*this) });
 }
 
 //==============================================================================
@@ -504,9 +705,11 @@ LearningCurveView::LearningCurveView (TrainerState& trainer_to_show)
     addAndMakeVisible (table);
     table_caption.setText ("Checkpoints", juce::dontSendNotification);
     table_caption.setFont (text_height);
+    table_caption.setColour (juce::Label::backgroundColourId, background);
 
     plot.setExplicitFocusOrder (1);
-    table.setExplicitFocusOrder (2);
+    table_caption.setExplicitFocusOrder (2);
+    table.setExplicitFocusOrder (3);
 
     setSize (width, height);
     refresh (true);

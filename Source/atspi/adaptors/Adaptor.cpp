@@ -73,7 +73,8 @@ namespace glimt_atspi
         std::vector<const Adaptor*> result;
 
         for (const auto* adaptor : { &accessibleAdaptor(), &applicationAdaptor(), &componentAdaptor(), &actionAdaptor(),
-                                     &valueAdaptor(), &textAdaptor(), &editableTextAdaptor() })
+                                     &valueAdaptor(), &textAdaptor(), &editableTextAdaptor(), &tableAdaptor(),
+                                     &tableCellAdaptor() })
             if (adaptor->offeredBy (target))
                 result.push_back (adaptor);
 

@@ -105,6 +105,8 @@ namespace glimt_atspi
     const Adaptor& valueAdaptor();
     const Adaptor& textAdaptor();
     const Adaptor& editableTextAdaptor();
+    const Adaptor& tableAdaptor();
+    const Adaptor& tableCellAdaptor();
 
     // The interfaces that TARGET offers.
     std::vector<const Adaptor*> adaptorsOf (const Target&);
