@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs a command in a desktop session of its own, as a screen reader meets the
-# programs: a private Xvfb (start_xvfb), a private D-Bus session bus, Debian's
-# at-spi-bus-launcher with its accessibility bus, and the AT-SPI registry. Home
+# programs: a private Xvfb (start_xvfb, 1280 x 1024 or GLIMT_SCREEN), a private
+# D-Bus session bus, Debian's at-spi-bus-launcher with its accessibility bus,
+# and the AT-SPI registry. Home
 # and runtime folders are fresh and temporary, so nothing of the machine's own
 # session takes part. Everything started here is stopped afterwards; the
 # command's exit status is kept.
@@ -76,7 +77,7 @@ wait_for() # wait_for WHAT COMMAND...
     give_up "$what did not come up"
 }
 
-start_xvfb 1280x1024x24 || give_up "Xvfb did not start"
+start_xvfb "${GLIMT_SCREEN:-1280x1024x24}" || give_up "Xvfb did not start"
 started+=("$XVFB_PID")
 export DISPLAY=$XVFB_DISPLAY
 

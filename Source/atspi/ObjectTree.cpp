@@ -375,6 +375,23 @@ std::vector<const juce::AccessibilityHandler*> columnTitlesOf (const juce::Acces
     return titles;
 }
 
+std::optional<int> tableCellIndexOf (const juce::AccessibilityHandler& cell)
+{
+    auto* place = cell.getCellInterface();
+    auto* table = place != nullptr ? place->getTableHandler() : nullptr;
+    auto* grid = table != nullptr ? table->getTableInterface() : nullptr;
+
+    if (grid == nullptr)
+        return std::nullopt;
+
+    const auto row = grid->getRowSpan (cell), column = grid->getColumnSpan (cell);
+
+    if (! row || ! column)
+        return std::nullopt;
+
+    return row->begin * grid->getNumColumns() + column->begin;
+}
+
 juce::AccessibilityHandler* childAt (const juce::AccessibilityHandler& handler, juce::Point<int> point)
 {
     for (auto* component = juce::Desktop::getInstance().findComponentAt (point); component != nullptr;

@@ -80,6 +80,10 @@ namespace glimt_atspi
     // as GTK's tables have them.
     std::vector<const juce::AccessibilityHandler*> columnTitlesOf (const juce::AccessibilityHandler& table);
 
+    // A table cell's index in its table, row * columns + column; none for
+    // anything but a cell in a row of a table.
+    std::optional<int> tableCellIndexOf (const juce::AccessibilityHandler& cell);
+
     // The presented descendant of HANDLER at a logical point on the screen:
     // the component there, or the nearest of its parents that is presented
     // (a slider for its text box).

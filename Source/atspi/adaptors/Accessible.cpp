@@ -130,9 +130,19 @@ const Adaptor& accessibleAdaptor()
 
             { "GetAttributes", "", [] (const Call& call)
             {
-                return call.reply ([] (Writer& w)
+                // A table cell's index in its table (row * columns + column), which
+                // screen readers take in place of its index among its parent's children.
+                const auto cellIndex = call.target.isRoot ? std::optional<int>() : tableCellIndexOf (call.handler());
+
+                return call.reply ([&] (Writer& w)
                 {
-                    w.array ("{ss}", [] (Writer& a) { a.entry ([] (Writer& e) { e.string (std::string ("toolkit")); e.string (std::string ("JUCE")); }); });
+                    w.array ("{ss}", [&] (Writer& a)
+                    {
+                        a.entry ([] (Writer& e) { e.string (std::string ("toolkit")); e.string (std::string ("JUCE")); });
+
+                        if (cellIndex)
+                            a.entry ([&] (Writer& e) { e.string (std::string ("table-cell-index")); e.string (std::to_string (*cellIndex)); });
+                    });
                 });
             } },
 
