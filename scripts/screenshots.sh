@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Makes docs/Glimt_*.png from the real programs: each lights a digit's segments
 # with the mouse, trains 2000 epochs and is photographed; Glimt_7to10 once more
-# on a desktop that asks for 150 % (Xft.dpi 144), as docs/Glimt_7to10-150.png.
-#   scripts/screenshots.sh [BUILD_DIRECTORY]      (build-test by default)
+# on a desktop that asks for 150 % (Xft.dpi 144), as docs/Glimt_7to10-150.png;
+# and its learning curve after 2000 epochs, "Reset" and 20000 epochs, as
+# docs/learning_curve.png ("curve" photographs that alone).
+#   scripts/screenshots.sh [BUILD_DIRECTORY [curve]]      (build-test by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-test}
+only=${2:-}
 
 if [ -z "${GLIMT_ON_PRIVATE_DISPLAY:-}" ]; then
-    GLIMT_ON_PRIVATE_DISPLAY=1 exec tests/with_display.sh "$0" "$build"
+    GLIMT_ON_PRIVATE_DISPLAY=1 GLIMT_SCREEN=2560x1440x24 exec tests/with_display.sh "$0" "$build" "$only"
 fi
 
 source tests/window_driver.sh
@@ -51,8 +54,50 @@ photograph() # PROGRAM SEGMENTS [FILE]
     echo "$file"
 }
 
-scale=1
+# The learning curve, opened with Ctrl+L beside the main window.
+photograph_curve()
+{
+    local program=Glimt_7to10 file=docs/learning_curve.png count total
+    start_program "$build/${program}_artefacts/Release/$program" "$program"
+    local main=$WINDOW main_x=$WINDOW_X main_y=$WINDOW_Y
+
+    for count in 2000 reset 20000; do
+        WINDOW=$main WINDOW_X=$main_x WINDOW_Y=$main_y
+        screenshot "$work/main.png"
+        total=$(region "$work/main.png" "${TOTAL_LABEL[@]}")
+        if [ "$count" == reset ]; then
+            layout "$program"
+            click "$RESET_X" "$RESET_Y"
+        else
+            type_into "$EDITOR_X" "$EDITOR_Y" "$count"
+            click "$TRAIN_X" "$TRAIN_Y"
+        fi
+        changes "$work/main.png" "${TOTAL_LABEL[@]}" "$total"
+    done
+
+    xdotool key ctrl+l
+    WINDOW=$(xdotool search --sync --onlyvisible --name "^$program: learning curve\$" | head -n 1)
+    # Once it has painted its curves, drawn after the window shows.
+    for _ in $(seq 1 50); do
+        screenshot "$file"
+        [ "$(pixel "$file" 80 60)" == "255 255 255" ] && break
+        sleep 0.1
+    done
+    kill "$PROGRAM_PID"
+    wait "$PROGRAM_PID" 2>/dev/null || true
+    echo "$file"
+}
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
 mkdir -p docs
+
+if [ "$only" == curve ]; then
+    photograph_curve
+    exit
+fi
+
+scale=1
 photograph Glimt_7to10 abcdg  # 3
 photograph Glimt_7to7 abdeg   # 2
 photograph Glimt_7to1 abc     # 7
@@ -61,3 +106,6 @@ photograph Glimt_7to1 abc     # 7
 scale=1.5
 echo "Xft.dpi: 144" | xrdb -nocpp -merge
 photograph Glimt_7to10 abcdg docs/Glimt_7to10-150.png
+
+echo "Xft.dpi: 96" | xrdb -nocpp -merge
+photograph_curve
