@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <string>
 
 namespace
 {
@@ -220,4 +222,55 @@ TEST (CurvePlot, FollowsTheTrainerAndSaysTheTrendOnceARunHasEnded)
     trainer.listener->network_replaced();
     EXPECT_EQ (view.plot.getDescription(),
                "Not trained since the network was made. Before the last Reset: 0.010 after 30 epochs.");
+}
+
+namespace
+{
+    // The resident memory of this process, in kilobytes (Linux's /proc).
+    long residentKilobytes()
+    {
+        std::ifstream status ("/proc/self/status");
+        std::string line;
+
+        while (std::getline (status, line))
+            if (line.rfind ("VmRSS:", 0) == 0)
+                return std::stol (line.substr (6));
+
+        return -1;
+    }
+}
+
+TEST (CurvePlot, AHundredMillionEpochsWithTheViewOpenKeepMemoryBounded)
+{
+    // The curve as the screen records it, told to the open view every million
+    // epochs (a long run tells it twenty times a second). Bound: the curve's
+    // own reserve for ten decades (2,401 bins of 48 bytes, 115 kB) never
+    // grows, the view's copies hold at most 8 decades' bins, and the process
+    // grows by less than 4 MB.
+    GivenTrainer trainer;
+    LearningCurveView view (trainer);
+    const auto reserved = trainer.current.recorded().capacity();
+    const auto before = residentKilobytes();
+
+    trainer.training = true;
+
+    for (int million = 1; million <= 100; ++million)
+    {
+        for (int epoch = 0; epoch < 1000000; ++epoch)
+            trainer.current.add (0.3 / (million * 1000000.0 + epoch));
+
+        trainer.listener->training_progressed();
+    }
+
+    trainer.training = false;
+    trainer.listener->training_progressed();
+
+    EXPECT_EQ (trainer.current.epoch_count(), 100000000);
+    EXPECT_EQ (trainer.current.recorded().capacity(), reserved);
+    EXPECT_LE (trainer.current.recorded().size(), static_cast<std::size_t> (8 * LearningCurve::bins_per_decade + 1));
+    EXPECT_EQ (view.plot.scales().epoch_decades, 8);
+    EXPECT_EQ (view.table.row_count(), 9) << "1 to 100,000,000: nine powers of ten, the last one of them";
+
+    const auto grown = residentKilobytes() - before;
+    EXPECT_LT (grown, 4096) << "kilobytes more after a hundred million epochs";
 }
