@@ -1,0 +1,70 @@
+#!/usr/bin/env bash
+# The learning curve of a Windows program under Wine, on the display that
+# with_display.sh gives it: after 2000 epochs, Ctrl+L opens its window with
+# the main window's title and the suffix, at the view's size, the plot white
+# inside its axes with the curve drawn in red, and the axis titled "Epochs"
+# (read by OCR, as Wine draws with fonts of its own); Escape closes it, and
+# the program ends cleanly.
+#
+# Usage: wine_learning_curve.sh PREFIX_TEMPLATE PROGRAM.exe TITLE CLOSE_REQUEST
+set -u
+
+template=$1 program=$2 title=$3 close_request=$4
+tests=$(dirname "$0")/..
+source "$tests/window_driver.sh"
+source "$(dirname "$0")/wine.sh"
+use_wine_prefix "$template" || exit 1
+trap 'kill "${PROGRAM_PID:-}" 2>/dev/null; end_wine' EXIT
+
+layout "$title" || exit 2
+launcher=$WINE_WORK/$title
+printf '#!/bin/sh\nexec wine "%s" "$@"\n' "$program" >"$launcher"
+chmod +x "$launcher"
+work=$WINE_WORK
+CURVE="$title: learning curve"
+
+start_program "$launcher" "$title" || exit 1
+MAIN=$WINDOW
+
+# The focus starts on segment a; seven Tabs on, the editor's count is selected.
+press Tab 7
+xdotool type --delay 50 2000
+press Return
+check "epochs so far after training" "2000" "$(settled_text "$work/trained.png" "${TOTAL_LABEL[@]}" '^2000$')"
+
+# Ctrl held down until the window shows, as a person holds it: JUCE on
+# Windows reads Ctrl with GetAsyncKeyState when it handles the key, after
+# xdotool's own Ctrl+L would have let go of it (as wine_program.sh says of Shift).
+xdotool keydown ctrl
+xdotool key l
+curve=$(timeout 60 xdotool search --sync --onlyvisible --name "^${CURVE}\$" 2>/dev/null | head -n 1)
+xdotool keyup ctrl
+[ -n "$curve" ] || fail "Ctrl+L opened no window titled $CURVE"
+
+if [ -n "$curve" ]; then
+    eval "$(xdotool getwindowgeometry --shell "$curve")"
+    check "its size" "636x420" "${WIDTH}x${HEIGHT}"
+    WINDOW=$curve
+
+    # Once it has painted: the plot's white inside the axes.
+    settled_pixel "$work/curve.png" 80 60 "255 255 255" >/dev/null
+    check "the plot's white inside its axes" "255 255 255" "$(pixel "$work/curve.png" 80 60)"
+    red=$(convert "$work/curve.png" -crop 338x338+64+34 +repage -fuzz 3% -fill black -opaque "#C80000" \
+                  -fill white +opaque black -negate -format "%[fx:round(mean * w * h)]" info:)
+    [ "$red" -gt 200 ] && echo "ok: the curve drawn in red ($red pixels)" || fail "the curve is not drawn in red ($red pixels)"
+    check "the epochs' axis title" "Epochs" "$(text_in "$work/curve.png" 200 398 80 20)"
+
+    press Escape
+    deadline=$((SECONDS + SETTLE_SECONDS))
+    while xdotool search --onlyvisible --name "^${CURVE}\$" >/dev/null 2>&1 && [ $SECONDS -lt $deadline ]; do
+        sleep 0.2
+    done
+    xdotool search --onlyvisible --name "^${CURVE}\$" >/dev/null 2>&1 && fail "Escape left the learning curve open" \
+        || echo "ok: Escape closed it"
+fi
+
+WINDOW=$MAIN
+close_window "$close_request"
+check "exit status after the close request" 0 "$EXIT_STATUS"
+
+finish
