@@ -271,6 +271,12 @@ TEST (CurvePlot, AHundredMillionEpochsWithTheViewOpenKeepMemoryBounded)
     EXPECT_EQ (view.plot.scales().epoch_decades, 8);
     EXPECT_EQ (view.table.row_count(), 9) << "1 to 100,000,000: nine powers of ten, the last one of them";
 
+    // AddressSanitizer holds freed memory back for a while, the view's old
+    // copies among it: the process's size says nothing there.
+   #if ! defined (__SANITIZE_ADDRESS__)
     const auto grown = residentKilobytes() - before;
     EXPECT_LT (grown, 4096) << "kilobytes more after a hundred million epochs";
+   #else
+    juce::ignoreUnused (before);
+   #endif
 }

@@ -83,8 +83,7 @@ on_curve || exit 1
 check "its title" "$CURVE" "$(xdotool getwindowname "$CURVE_WINDOW")"
 check "its size" "$(scaled $VIEW_WIDTH)x$(scaled $VIEW_HEIGHT)" "${WINDOW_WIDTH}x${WINDOW_HEIGHT}"
 check "beside the main window, at its top" "$((MAIN_X + MAIN_WIDTH)),$MAIN_Y" "$WINDOW_X,$WINDOW_Y"
-screenshot "$work/curve.png"
-check "the plot's white inside its axes" "255 255 255" "$(pixel "$work/curve.png" "$(scaled 80)" "$(scaled 60)")"
+check "the plot's white inside its axes" "255 255 255" "$(settled_pixel "$work/curve.png" "$(scaled 80)" "$(scaled 60)" "255 255 255")"
 check "the view's background" "240 240 240" "$(pixel "$work/curve.png" "$(scaled 4)" "$(scaled 30)")"
 
 if [ "$dpi" != 96 ]; then
