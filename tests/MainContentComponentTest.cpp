@@ -832,3 +832,13 @@ TEST_F (Training, ResetStartsANewCurveAndKeepsTheLastOneThatHasPoints)
     screen.buttonClicked (&screen.reset_button);
     EXPECT_EQ (screen.previous_learning_curve().epoch_count(), 2);
 }
+
+TEST_F (ScreenFrame, TheContextMenusKeysAreInTheScreensHelp)
+{
+    // What a screen reader gives as the screen's help: the menu's key, and each item's.
+    EXPECT_EQ (screen.getHelpText(), "");
+    screen.add_companion_view ("Learning curve", juce::KeyPress ('l', juce::ModifierKeys::ctrlModifier, 0), [] {});
+    EXPECT_EQ (screen.getHelpText(), "Shift+F10 opens the context menu. Learning curve: Ctrl+L.");
+    EXPECT_EQ (ScreenMenu::key_text (juce::KeyPress ('i', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0)),
+               "Ctrl+Shift+I");
+}
