@@ -5,7 +5,8 @@
 # with the numbers that the curve's description holds; Tab takes the focus
 # into the table of checkpoints, and the arrow keys go from cell to cell,
 # each heard with what the table shows there. After another training, the
-# curve brought back with Ctrl+L says the new trend.
+# curve brought back through the context menu (Shift+F10, its item heard)
+# says the new trend.
 #
 # Usage: learning_curve_orca.sh BINARY TITLE CLOSE_REQUEST
 set -u
@@ -96,8 +97,16 @@ while read_screen && [ "${shown[Epochs so far]}" != 5000 ] && [ $SECONDS -lt $de
     sleep 0.2
 done
 check "epochs so far after training again" 5000 "${shown[Epochs so far]}"
+
+# This time through the context menu: Shift+F10, Orca says the menu and its
+# item as Down reaches it, and Return brings the curve back.
 mark
-press ctrl+l
+press shift+F10
+spoken "popup menu" || fail "Orca did not say the context menu after Shift+F10"
+press Down
+spoken "Learning curve" || fail "Orca did not say the context menu's item"
+mark
+press Return
 mapfile -t numbers < <(trend)
 heard "${numbers[@]}" || fail "Orca did not say the new trend (${shown[Learning curve]})"
 
