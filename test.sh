@@ -9,7 +9,7 @@ install_missing "${build_packages[@]}" \
     xvfb x11-utils xdotool imagemagick desktop-file-utils \
     x11-xserver-utils xsettingsd \
     dpkg-dev file lintian appstream debootstrap debian-archive-keyring \
-    dbus-daemon dbus-bin at-spi2-core python3-pyatspi orca locales gir1.2-gtk-3.0 \
+    dbus-daemon dbus-bin at-spi2-core python3-pyatspi orca speech-dispatcher-espeak-ng locales gir1.2-gtk-3.0 \
     "${windows_build_packages[@]}" wine wine64 fonts-liberation fonts-dejavu-core tesseract-ocr
 
 # The Windows build, cross-built and tested under Wine (label "windows"), runs
