@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The learning curve of a Windows program under Wine, on the display that
-# with_display.sh gives it: after 2000 epochs, Ctrl+L opens its window with
-# the main window's title and the suffix, at the view's size, the plot white
+# with_display.sh gives it: the context menu (Shift+F10) and its item open
+# it, Escape closes it; after 2000 epochs, Ctrl+L opens its window with the
+# main window's title and the suffix, at the view's size, the plot white
 # inside its axes with the curve drawn in red, and the axis titled "Epochs"
 # (read by OCR, as Wine draws with fonts of its own); Escape closes it, and
 # the program ends cleanly.
@@ -25,6 +26,37 @@ CURVE="$title: learning curve"
 
 start_program "$launcher" "$title" || exit 1
 MAIN=$WINDOW
+
+# curve_closed WHAT: waits until the learning curve's window has gone.
+curve_closed()
+{
+    local deadline=$((SECONDS + SETTLE_SECONDS))
+    while xdotool search --onlyvisible --name "^${CURVE}\$" >/dev/null 2>&1 && [ $SECONDS -lt $deadline ]; do
+        sleep 0.2
+    done
+    xdotool search --onlyvisible --name "^${CURVE}\$" >/dev/null 2>&1 && fail "$1 left the learning curve open" \
+        || echo "ok: $1 closed it"
+}
+
+# Shift held down until the menu has opened, as a person holds it (JUCE on
+# Windows reads modifiers with GetAsyncKeyState when it handles the key, after
+# xdotool's own Shift+F10 would have let go): Down and Return take its item.
+program_windows() { xdotool search --onlyvisible --classname "^$(basename "$program" | tr 'A-Z' 'a-z')\$" 2>/dev/null | wc -l; }
+windows=$(program_windows)
+xdotool keydown shift
+xdotool key F10
+deadline=$((SECONDS + SETTLE_SECONDS))
+until [ "$(program_windows)" -gt "$windows" ] || [ $SECONDS -ge $deadline ]; do sleep 0.1; done
+xdotool keyup shift
+press Down
+press Return
+if timeout 60 xdotool search --sync --onlyvisible --name "^${CURVE}\$" >/dev/null 2>&1; then
+    echo "ok: Shift+F10 and the menu's item opened it"
+    press Escape
+    curve_closed Escape
+else
+    fail "Shift+F10 and the menu's item opened no window titled $CURVE"
+fi
 
 # The focus starts on segment a; seven Tabs on, the editor's count is selected.
 press Tab 7
@@ -55,12 +87,7 @@ if [ -n "$curve" ]; then
     check "the epochs' axis title" "Epochs" "$(text_in "$work/curve.png" 200 398 80 20)"
 
     press Escape
-    deadline=$((SECONDS + SETTLE_SECONDS))
-    while xdotool search --onlyvisible --name "^${CURVE}\$" >/dev/null 2>&1 && [ $SECONDS -lt $deadline ]; do
-        sleep 0.2
-    done
-    xdotool search --onlyvisible --name "^${CURVE}\$" >/dev/null 2>&1 && fail "Escape left the learning curve open" \
-        || echo "ok: Escape closed it"
+    curve_closed Escape
 fi
 
 WINDOW=$MAIN
