@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The learning curve of a Windows program under Wine, on the display that
-# with_display.sh gives it: the context menu (Shift+F10) and its item open
-# it, Escape closes it; after 2000 epochs, Ctrl+L opens its window with the
+# with_display.sh gives it: the context menu (a right click) and its item open
+# it, Escape closes it; during a long training, Ctrl+L opens its window with the
 # main window's title and the suffix, at the view's size, the plot white
 # inside its axes with the curve drawn in red, and the axis titled "Epochs"
-# (read by OCR, as Wine draws with fonts of its own); Escape closes it, and
-# the program ends cleanly.
+# (read by OCR, as Wine draws with fonts of its own), growing while a long
+# training runs; Escape closes it, and the program ends cleanly, in the
+# middle of the run.
 #
 # Usage: wine_learning_curve.sh PREFIX_TEMPLATE PROGRAM.exe TITLE CLOSE_REQUEST
 set -u
@@ -27,6 +28,19 @@ CURVE="$title: learning curve"
 start_program "$launcher" "$title" || exit 1
 MAIN=$WINDOW
 
+# curve_window: the learning curve's window, once it shows (within
+# SETTLE_SECONDS), or nothing. Looked for again and again: a search while
+# Wine makes and unmakes windows can fail on one that went meanwhile.
+curve_window()
+{
+    local found deadline=$((SECONDS + SETTLE_SECONDS))
+    until found=$(xdotool search --onlyvisible --name "^${CURVE}\$" 2>/dev/null | head -n 1); [ -n "$found" ] \
+          || [ $SECONDS -ge $deadline ]; do
+        sleep 0.1
+    done
+    echo "$found"
+}
+
 # curve_closed WHAT: waits until the learning curve's window has gone.
 curve_closed()
 {
@@ -38,38 +52,39 @@ curve_closed()
         || echo "ok: $1 closed it"
 }
 
-# Shift held down until the menu has opened, as a person holds it (JUCE on
-# Windows reads modifiers with GetAsyncKeyState when it handles the key, after
-# xdotool's own Shift+F10 would have let go): Down and Return take its item.
+# A right click on the screen's background opens the context menu (the keys'
+# Shift is read too late under xdotool, as below for Ctrl); once it shows,
+# Down and Return take its item.
 program_windows() { xdotool search --onlyvisible --classname "^$(basename "$program" | tr 'A-Z' 'a-z')\$" 2>/dev/null | wc -l; }
 windows=$(program_windows)
-xdotool keydown shift
-xdotool key F10
+xdotool mousemove --sync $((WINDOW_X + 5)) $((WINDOW_Y + 5)) click 3
 deadline=$((SECONDS + SETTLE_SECONDS))
 until [ "$(program_windows)" -gt "$windows" ] || [ $SECONDS -ge $deadline ]; do sleep 0.1; done
-xdotool keyup shift
 press Down
 press Return
-if timeout 60 xdotool search --sync --onlyvisible --name "^${CURVE}\$" >/dev/null 2>&1; then
-    echo "ok: Shift+F10 and the menu's item opened it"
+if [ -n "$(curve_window)" ]; then
+    echo "ok: a right click and the menu's item opened it"
     press Escape
     curve_closed Escape
 else
-    fail "Shift+F10 and the menu's item opened no window titled $CURVE"
+    fail "a right click and the menu's item opened no window titled $CURVE"
 fi
 
-# The focus starts on segment a; seven Tabs on, the editor's count is selected.
+# The focus starts on segment a; seven Tabs on, the editor's count is
+# selected: a count that would train for an hour, and Return.
 press Tab 7
-xdotool type --delay 50 2000
+screenshot "$work/before.png"
+total=$(region "$work/before.png" "${TOTAL_LABEL[@]}")
+xdotool type --delay 50 999999999
 press Return
-check "epochs so far after training" "2000" "$(settled_text "$work/trained.png" "${TOTAL_LABEL[@]}" '^2000$')"
+changes "$work/training.png" "${TOTAL_LABEL[@]}" "$total" || fail "the long training did not start"
 
 # Ctrl held down until the window shows, as a person holds it: JUCE on
 # Windows reads Ctrl with GetAsyncKeyState when it handles the key, after
 # xdotool's own Ctrl+L would have let go of it (as wine_program.sh says of Shift).
 xdotool keydown ctrl
 xdotool key l
-curve=$(timeout 60 xdotool search --sync --onlyvisible --name "^${CURVE}\$" 2>/dev/null | head -n 1)
+curve=$(curve_window)
 xdotool keyup ctrl
 [ -n "$curve" ] || fail "Ctrl+L opened no window titled $CURVE"
 
@@ -85,6 +100,13 @@ if [ -n "$curve" ]; then
                   -fill white +opaque black -negate -format "%[fx:round(mean * w * h)]" info:)
     [ "$red" -gt 200 ] && echo "ok: the curve drawn in red ($red pixels)" || fail "the curve is not drawn in red ($red pixels)"
     check "the epochs' axis title" "Epochs" "$(text_in "$work/curve.png" 200 398 80 20)"
+
+    # It grows while the run goes on.
+    plot=$(region "$work/curve.png" 62 34 342 340)
+    changes "$work/curve.png" 62 34 342 340 "$plot" || fail "the curve did not grow during the long training"
+    plot=$(region "$work/curve.png" 62 34 342 340)
+    changes "$work/curve.png" 62 34 342 340 "$plot" && echo "ok: the curve grows during the long training" \
+        || fail "the curve did not go on growing"
 
     press Escape
     curve_closed Escape
