@@ -93,9 +93,11 @@ if [ -n "$curve" ]; then
     check "its size" "636x420" "${WIDTH}x${HEIGHT}"
     WINDOW=$curve
 
-    # Once it has painted: the plot's white inside the axes.
-    settled_pixel "$work/curve.png" 80 60 "255 255 255" >/dev/null
-    check "the plot's white inside its axes" "255 255 255" "$(pixel "$work/curve.png" 80 60)"
+    # Once it has painted: the plot's white inside the axes, low at the left,
+    # where no curve goes (few epochs, and an error below the lowest decade
+    # but one) and no decade's line lies at any number of decades.
+    settled_pixel "$work/curve.png" 70 366 "255 255 255" >/dev/null
+    check "the plot's white inside its axes" "255 255 255" "$(pixel "$work/curve.png" 70 366)"
     red=$(convert "$work/curve.png" -crop 338x338+64+34 +repage -fuzz 3% -fill black -opaque "#C80000" \
                   -fill white +opaque black -negate -format "%[fx:round(mean * w * h)]" info:)
     [ "$red" -gt 200 ] && echo "ok: the curve drawn in red ($red pixels)" || fail "the curve is not drawn in red ($red pixels)"
