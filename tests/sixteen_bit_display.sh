@@ -24,12 +24,13 @@ check "visuals deeper than 16 bits on the test display" 0 "$deeper"
 "$binary" 2>"$work/stderr" &
 PROGRAM_PID=$!
 
-# Its window, once mapped; a program that refuses the display ends instead.
-# Sixteen bits cannot show the background's grey (240, 240, 240) as it is, so
-# the test waits for text instead, below.
+# Its window, once mapped and still there to be measured (a window found as it
+# is replaced can be gone by the next request); a program that refuses the
+# display ends instead. Sixteen bits cannot show the background's grey
+# (240, 240, 240) as it is, so the test waits for text instead, below.
 deadline=$((SECONDS + SETTLE_SECONDS))
 while WINDOW=$(xdotool search --onlyvisible --pid "$PROGRAM_PID" --name "^$title\$" 2>/dev/null | head -n 1)
-      [ -z "$WINDOW" ]; do
+      ! geometry=$(xdotool getwindowgeometry --shell "${WINDOW:-none}" 2>/dev/null); do
     if [ $SECONDS -ge $deadline ] || [[ "$(ps -o stat= -p "$PROGRAM_PID")" =~ ^(Z|$) ]]; then
         fail "no window on a 16-bit display; standard error: $(cat "$work/stderr")"
         finish
@@ -38,7 +39,7 @@ while WINDOW=$(xdotool search --onlyvisible --pid "$PROGRAM_PID" --name "^$title
     sleep 0.1
 done
 
-eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+eval "$geometry"
 check "content size" "${SCREEN_WIDTH}x${SCREEN_HEIGHT}" "${WIDTH}x${HEIGHT}"
 
 # dark_pixels FILE X Y W H: how many pixels of the rectangle are darker than
