@@ -32,6 +32,8 @@ namespace
         LearningCurve learning_curve() const override   { return current; }
         LearningCurve previous_learning_curve() const override  { return previous; }
         bool is_training() const override               { return training; }
+        NetworkSnapshot network_snapshot() const override           { return {}; }
+        std::vector<juce::String> output_names() const override     { return {}; }
 
         LearningCurve current, previous;
         bool training = false;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "LearningCurve.h"
+#include "TextTable.h"
 #include "TrainerState.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -96,47 +97,8 @@ private:
 };
 
 // The table of checkpoints: a column of epochs and one of errors, a row per
-// checkpoint. One stop for Tab, on the cell last visited; the arrow keys go
-// from cell to cell, Home and End to the first and last row, and a screen
-// reader is given the table with each cell's row and column.
-class CheckpointTable : public juce::Component
-{
-public:
-    CheckpointTable();
-    ~CheckpointTable() override;
-
-    void show (std::vector<Checkpoint> rows);
-
-    int row_count() const       { return static_cast<int> (checkpoints.size()); }
-
-    // The cell's text as the table shows it; column 0 is the epoch, 1 the error.
-    juce::String cell_text (int row, int column) const;
-
-    // Gives the cell the keyboard focus (clamped to the table), if it has any rows.
-    void focus_cell (int row, int column);
-
-    void paint (juce::Graphics& g) override;
-    void resized() override;
-    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
-
-    static constexpr int column_count = 2, row_height = 22;
-    static const std::array<const char*, column_count> column_titles;
-
-    class Cell;
-    class ColumnTitle;
-
-private:
-    Cell* cell_at (int row, int column) const;
-    void lay_out_cells();
-
-    std::vector<Checkpoint> checkpoints;
-    juce::Component header;
-    std::vector<std::unique_ptr<ColumnTitle>> titles;
-    std::vector<std::unique_ptr<Cell>> cells;   // row by row
-    int current_row = 0, current_column = 0;    // the cell Tab comes to
-
-    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CheckpointTable)
-};
+// checkpoint, as they read.
+std::vector<std::vector<juce::String>> checkpoint_rows (const std::vector<Checkpoint>& checkpoints);
 
 class LearningCurveView : public juce::Component,
                           private TrainerState::Listener
@@ -155,7 +117,8 @@ public:
     static constexpr const char* title_suffix = "learning curve";
 
     CurvePlot plot;
-    CheckpointTable table;
+    TextTable table { "Checkpoints", { { "Epoch", 0.5f, juce::Justification::centredRight },
+                                       { "Training error", 0.5f, juce::Justification::centredLeft } } };
 
 private:
     void training_progressed() override;

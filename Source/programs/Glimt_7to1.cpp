@@ -11,7 +11,8 @@ const VariantProfile& program_variant()
         // doubles misses several of these by one bit.
         {{ { 0.05 }, { 0.15 }, { 0.25 }, { 0.35 }, { 0.45 },
            { 0.55 }, { 0.65 }, { 0.75 }, { 0.85 }, { 0.95 } }},
-        [] () -> std::unique_ptr<OutputPanel> { return std::make_unique<OneOutputPanel>(); }
+        [] () -> std::unique_ptr<OutputPanel> { return std::make_unique<OneOutputPanel>(); },
+        { "output" }
     };
 
     return profile;

@@ -19,7 +19,8 @@ const VariantProfile& program_variant()
 
             return targets;
         }(),
-        [] () -> std::unique_ptr<OutputPanel> { return std::make_unique<TenOutputPanel>(); }
+        [] () -> std::unique_ptr<OutputPanel> { return std::make_unique<TenOutputPanel>(); },
+        { "0", "1", "2", "3", "4", "5", "6", "7", "8", "9" }
     };
 
     return profile;

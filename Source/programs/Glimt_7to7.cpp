@@ -16,7 +16,8 @@ const VariantProfile& program_variant()
 
             return targets;
         }(),
-        [] () -> std::unique_ptr<OutputPanel> { return std::make_unique<SevenSegmentOutputPanel>(); }
+        [] () -> std::unique_ptr<OutputPanel> { return std::make_unique<SevenSegmentOutputPanel>(); },
+        { "a", "b", "c", "d", "e", "f", "g" }
     };
 
     return profile;

@@ -705,6 +705,8 @@ void MainContentComponent::sliderValueChanged (juce::Slider* slider)
         juce::AccessibilityHandler::postAnnouncement (answer_words, juce::AccessibilityHandler::AnnouncementPriority::medium);
         answer_told = true;
     }
+
+    tell_watchers (&TrainerState::Listener::inputs_changed);
 }
 
 void MainContentComponent::move_by_key (juce::Slider& slider, double value)
@@ -726,7 +728,7 @@ void MainContentComponent::buttonClicked (juce::Button* button)
 }
 
 //==============================================================================
-void MainContentComponent::run_ann()
+std::vector<double> MainContentComponent::segment_values() const
 {
     std::vector<double> input;
     input.reserve (segment_sliders.size());
@@ -734,7 +736,12 @@ void MainContentComponent::run_ann()
     for (auto& slider : segment_sliders)
         input.push_back (slider.getValue());
 
-    const auto out = run_network (std::move (input));
+    return input;
+}
+
+void MainContentComponent::run_ann()
+{
+    const auto out = run_network (segment_values());
     output_panel->show_outputs (out);
 
     // The answer is the segments' description: screen readers say it after a
@@ -755,12 +762,14 @@ void MainContentComponent::run_ann()
 
 std::vector<double> MainContentComponent::run_network (std::vector<double> input)
 {
-    std::optional<BackgroundTraining::Hold> hold;
+    return with_network ([&] { return ann->run (std::move (input)); });
+}
 
-    if (background_run != nullptr)
-        hold.emplace (*background_run);
-
-    return ann->run (std::move (input));
+NetworkSnapshot MainContentComponent::network_snapshot() const
+{
+    // Its own pass writes only the network's values, which every pass and
+    // every training step writes afresh before it reads them.
+    return with_network ([this] { return NetworkSnapshot::of (*ann, segment_values()); });
 }
 
 bool is_long_run (std::chrono::nanoseconds so_far, int trained, int asked, const TrainingPace& pace)
@@ -830,12 +839,7 @@ double MainContentComponent::train_epoch()
 
 LearningCurve MainContentComponent::learning_curve() const
 {
-    std::optional<BackgroundTraining::Hold> hold;
-
-    if (background_run != nullptr)
-        hold.emplace (*background_run);
-
-    return curve;
+    return with_network ([this] { return curve; });
 }
 
 void MainContentComponent::add_listener (TrainerState::Listener& listener)

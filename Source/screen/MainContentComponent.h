@@ -7,6 +7,7 @@
 #include "BackgroundTraining.h"
 #include "LearningCurve.h"
 #include "MLP.h"
+#include "SegmentColour.h"
 #include "TrainerState.h"
 #include "VariantProfile.h"
 
@@ -39,9 +40,6 @@ extern const std::array<const char*, segment_count> segment_names;
 
 // The segment pattern of each digit 0 to 9, 1.0 for a lit segment.
 extern const std::array<std::array<double, segment_count>, 10> digit_segments;
-
-// From (230, 230, 230) at 0 to (255, 0, 0) at 1, each channel truncated.
-juce::Colour segment_colour (double value);
 
 // A value in fixed-point notation with six decimals, as printf's %f writes it.
 juce::String six_decimals (double value);
@@ -310,6 +308,8 @@ public:
     juce::String program_name() const override                          { return profile.name; }
     LearningCurve learning_curve() const override;
     LearningCurve previous_learning_curve() const override              { return previous_curve; }
+    NetworkSnapshot network_snapshot() const override;
+    std::vector<juce::String> output_names() const override             { return profile.output_names; }
 
     // Adds "Number Output:" and the large digit beside it, for the panels that name a digit.
     void add_number_output (juce::Label& caption, juce::Label& value);
@@ -357,6 +357,22 @@ private:
 
     // The network's answer, taken between two epochs of a long run under way.
     std::vector<double> run_network (std::vector<double> input);
+
+    // What `use` returns, called where it may use the network: at once when
+    // no long run is under way, else between two of its epochs, through a hold.
+    template <typename Use>
+    auto with_network (Use&& use) const
+    {
+        std::optional<BackgroundTraining::Hold> hold;
+
+        if (background_run != nullptr)
+            hold.emplace (*background_run);
+
+        return use();
+    }
+
+    // The segment sliders' values, in segment order.
+    std::vector<double> segment_values() const;
 
     // One epoch of the ten digits on the network; the sum of their errors.
     double train_epoch();

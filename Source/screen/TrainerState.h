@@ -1,11 +1,13 @@
 // What a companion view may read of the trainer screen, and hear from it: the
-// network's learning so far, and when it changes. Narrow on purpose, so that a
+// network's learning so far, the network itself as it stands, and when either
+// changes. Narrow on purpose, so that a
 // view never reaches into the screen's controls or takes its network while a
 // long run trains it.
 
 #pragma once
 
 #include "LearningCurve.h"
+#include "NetworkSnapshot.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -24,6 +26,9 @@ public:
 
         // "Reset" made a new network, with a curve of its own.
         virtual void network_replaced() {}
+
+        // A segment was moved, and the screen shows the network's answer to it.
+        virtual void inputs_changed() {}
     };
 
     virtual ~TrainerState() = default;
@@ -42,4 +47,11 @@ public:
 
     // Whether a long run is under way.
     virtual bool is_training() const = 0;
+
+    // The network's weights, and its values for the segments as they are set
+    // now, from its own pass: a copy, taken between two epochs of a run under way.
+    virtual NetworkSnapshot network_snapshot() const = 0;
+
+    // What each output stands for, in output order: "0" to "9", "a" to "g", or one name.
+    virtual std::vector<juce::String> output_names() const = 0;
 };

@@ -62,6 +62,9 @@ struct VariantProfile
     // Builds the program's output panel.
     std::unique_ptr<OutputPanel> (*make_output_panel)();
 
+    // What each output stands for, in output order, as views of the network name it.
+    std::vector<juce::String> output_names;
+
     int output_size() const     { return layer_sizes.back(); }
 };
 
