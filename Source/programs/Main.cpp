@@ -4,6 +4,7 @@
 
 #include "CompanionWindow.h"
 #include "DesktopScale.h"
+#include "InsideNetworkView.h"
 #include "LearningCurveView.h"
 #include "MainContentComponent.h"
 #include "StartupCheck.h"
@@ -43,6 +44,8 @@ public:
         screen->context_menu().menu_key_code = context_menu_key_code();
         screen->add_companion_view ("Learning curve", juce::KeyPress ('l', juce::ModifierKeys::ctrlModifier, 0),
                                     [this] { open_companion<LearningCurveView> (learning_curve); });
+        screen->add_companion_view ("Inside the network", juce::KeyPress ('i', juce::ModifierKeys::ctrlModifier, 0),
+                                    [this] { open_companion<InsideNetworkView> (inside_network); });
     }
 
     void shutdown() override
@@ -50,6 +53,7 @@ public:
         // The companions first, which read the screen; then the window: what
         // supports it may still hear of its going.
         learning_curve = nullptr;
+        inside_network = nullptr;
         mainWindow = nullptr;
         window_support = nullptr;
     }
@@ -121,6 +125,7 @@ private:
     std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<WindowSupport> window_support;
     std::unique_ptr<CompanionWindow> learning_curve;
+    std::unique_ptr<CompanionWindow> inside_network;
 };
 
 START_JUCE_APPLICATION (Application)
