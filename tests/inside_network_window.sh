@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# Inside the network's window, opened from a real program as a learner opens
+# it: Ctrl+L's neighbour Ctrl+I, and the context menu's second item. One at
+# most, with the main window's title and a suffix, to the right of the main
+# window at the view's size; closed by Escape and with the program. It follows
+# a segment lit on the main window, paints nothing while nothing changes, and
+# the main window shows exactly what it showed before.
+#
+# Usage: inside_network_window.sh BINARY TITLE CLOSE_REQUEST
+set -u
+
+binary=$1 title=$2 close_request=$3
+source "$(dirname "$0")/window_driver.sh"
+work=$(mktemp -d)
+trap 'kill "$PROGRAM_PID" 2>/dev/null; rm -rf "$work"' EXIT
+
+INSIDE="$title: inside the network"
+VIEW_WIDTH=800 VIEW_HEIGHT=600
+
+# Input a's neuron, left of its letter: centred at (80, 96) in the view,
+# radius 10, in the shade of segment a's value.
+INPUT_A=(73 96)
+
+layout "$title" || exit 2
+start_program "$binary" "$title" || exit 1
+MAIN=$WINDOW MAIN_X=$WINDOW_X MAIN_Y=$WINDOW_Y MAIN_WIDTH=$WINDOW_WIDTH MAIN_HEIGHT=$WINDOW_HEIGHT
+
+inside_windows() { xdotool search --all --onlyvisible --name "^${INSIDE}\$" 2>/dev/null | wc -l; }
+
+# await_inside_windows N WHAT: waits until the program shows N such windows.
+await_inside_windows()
+{
+    local deadline=$((SECONDS + SETTLE_SECONDS))
+    until [ "$(inside_windows)" -eq "$1" ]; do
+        if [ $SECONDS -ge $deadline ]; then
+            fail "$2: $(inside_windows) inside the network windows, not $1"
+            return 1
+        fi
+        sleep 0.1
+    done
+    echo "ok: $2"
+}
+
+on_main()
+{
+    WINDOW=$MAIN WINDOW_X=$MAIN_X WINDOW_Y=$MAIN_Y WINDOW_WIDTH=$MAIN_WIDTH WINDOW_HEIGHT=$MAIN_HEIGHT
+    xdotool windowfocus --sync "$MAIN"
+}
+
+on_inside()
+{
+    local geometry
+    INSIDE_WINDOW=$(xdotool search --all --onlyvisible --name "^${INSIDE}\$" 2>/dev/null | head -n 1)
+    geometry=$(xdotool getwindowgeometry --shell "$INSIDE_WINDOW" 2>/dev/null) || return 1
+    eval "$geometry"
+    WINDOW=$INSIDE_WINDOW WINDOW_X=$X WINDOW_Y=$Y WINDOW_WIDTH=$WIDTH WINDOW_HEIGHT=$HEIGHT
+}
+
+# The focus and its outline on segment a, and the main window as it looks.
+press Tab
+press shift+Tab
+settled_pixel "$work/main_before.png" 91 43 "0 0 128" >/dev/null
+main_before=$(region "$work/main_before.png" 0 0 "$SCREEN_WIDTH" "$SCREEN_HEIGHT")
+
+press ctrl+i
+await_inside_windows 1 "Ctrl+I opened inside the network" || exit 1
+on_inside || exit 1
+check "its title" "$INSIDE" "$(xdotool getwindowname "$INSIDE_WINDOW")"
+check "its size" "${VIEW_WIDTH}x${VIEW_HEIGHT}" "${WINDOW_WIDTH}x${WINDOW_HEIGHT}"
+check "beside the main window, at its top" "$((MAIN_X + MAIN_WIDTH)),$MAIN_Y" "$WINDOW_X,$WINDOW_Y"
+check "input a, unlit" "230 230 230" "$(settled_pixel "$work/inside.png" "${INPUT_A[@]}" "230 230 230")"
+check "the view's background" "240 240 240" "$(pixel "$work/inside.png" 504 200)"
+
+# At most one: Ctrl+I on the main window brings the open one back.
+on_main
+press ctrl+i
+deadline=$((SECONDS + SETTLE_SECONDS))
+until [ "$(xdotool getwindowfocus)" == "$INSIDE_WINDOW" ] || [ $SECONDS -ge $deadline ]; do sleep 0.1; done
+check "Ctrl+I again gave the open one the keyboard" "$INSIDE_WINDOW" "$(xdotool getwindowfocus)"
+check "inside the network windows after Ctrl+I again" 1 "$(inside_windows)"
+press Escape
+await_inside_windows 0 "Escape closed it"
+
+on_main
+shows "$work/main_after.png" 0 0 "$SCREEN_WIDTH" "$SCREEN_HEIGHT" "$main_before" \
+    || fail "the main window differs after inside the network opened and closed"
+
+# The context menu's second item, after "Learning curve".
+press shift+F10
+press Down
+press Down
+press Return
+await_inside_windows 1 "Shift+F10 and its second item opened it"
+check "learning curve windows then" 0 "$(xdotool search --all --onlyvisible --name "^$title: learning curve\$" 2>/dev/null | wc -l)"
+
+# Segment a lit on the main window (End, its focus still there): input a's
+# neuron turns the red of a lit segment.
+on_main
+press End
+on_inside
+check "input a after End lit segment a" "255 0 0" "$(settled_pixel "$work/lit.png" "${INPUT_A[@]}" "255 0 0")"
+
+# Nothing is painted while nothing changes (the main window's editor has a
+# blinking caret; this window has nothing that moves): one of three spans of
+# 3 s without a paint will do, where anything that paints by itself paints in all.
+for span in 1 2 3; do
+    paints=$("$WINDOW_DRIVER_HOME/x_screen.py" paints "$INSIDE_WINDOW" 3)
+    [ "$paints" -eq 0 ] && break
+done
+check "paints of the window in 3 s of nothing" 0 "$paints"
+
+# It closes with the program.
+on_main
+close_window "$close_request"
+check "exit status after the close request" 0 "$EXIT_STATUS"
+check "inside the network windows once the program ended" 0 "$(inside_windows)"
+
+finish
