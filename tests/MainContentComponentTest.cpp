@@ -754,9 +754,11 @@ namespace
         }
 
         void network_replaced() override    { ++replaced; }
+        void inputs_changed() override      { ++inputs; answersSeen.push_back (screen.answer()); }
 
         MainContentComponent& screen;
-        int progress = 0, replaced = 0;
+        int progress = 0, replaced = 0, inputs = 0;
+        std::vector<juce::String> answersSeen;
         std::vector<std::int64_t> epochsSeenDuringTheRun;
     };
 
@@ -839,6 +841,54 @@ TEST_F (ScreenFrame, TheContextMenusKeysAreInTheScreensHelp)
     EXPECT_EQ (screen.getHelpText(), "");
     screen.add_companion_view ("Learning curve", juce::KeyPress ('l', juce::ModifierKeys::ctrlModifier, 0), [] {});
     EXPECT_EQ (screen.getHelpText(), "Shift+F10 opens the context menu. Learning curve: Ctrl+L.");
+    screen.add_companion_view ("Inside the network", juce::KeyPress ('i', juce::ModifierKeys::ctrlModifier, 0), [] {});
+    EXPECT_EQ (screen.getHelpText(), "Shift+F10 opens the context menu. Learning curve: Ctrl+L. Inside the network: Ctrl+I.");
     EXPECT_EQ (ScreenMenu::key_text (juce::KeyPress ('i', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0)),
                "Ctrl+Shift+I");
+}
+
+TEST_F (Training, EachSliderMoveIsToldOnceItsAnswerShows)
+{
+    Watcher watcher (screen);
+    showDigit (8);
+    EXPECT_EQ (watcher.inputs, 7) << "one per segment moved";
+    EXPECT_EQ (watcher.answersSeen.back(), screen.answer()) << "told after the answer to the last move shows";
+
+    // Training and Reset run the network too, and say so in news of their own.
+    train ("3");
+    screen.reset_ann();
+    EXPECT_EQ (watcher.inputs, 7);
+}
+
+TEST_F (Training, TheNetworksSnapshotIsTakenBetweenTwoEpochsAndTheRunEndsExactlyAsOneRun)
+{
+    // The snapshot's values are those of the network's own pass on the
+    // segments as they are set, on the weights it copied at the same moment.
+    showDigit (2);
+    const auto idle = screen.network_snapshot();
+    EXPECT_EQ (idle.layers, program_variant().layer_sizes);
+    EXPECT_EQ (idle.bias, 1.0);
+    EXPECT_EQ (idle.values[0], designed_pattern (2));
+    EXPECT_EQ (idle.values.back(), screen.ann->run (designed_pattern (2)));
+    EXPECT_EQ (idle.weights[1][0], screen.ann->neurons[2][0].weights);
+
+    screen.training_pace = everyRunIsLong;
+    const auto start = *screen.ann;
+    screen.epochs_editor.setText (endless);
+    screen.buttonClicked (&screen.train_button);
+    ASSERT_TRUE (screen.is_training());
+
+    auto network = start;
+
+    for (int look = 0; look < 20000; ++look)
+    {
+        const auto snapshot = screen.network_snapshot();
+        network.set_weights (snapshot.weights);
+        ASSERT_EQ (network.run (designed_pattern (2)), snapshot.values.back()) << "weights and values of two moments";
+        ASSERT_TRUE (screen.is_training()) << "a snapshot waited for the run to end";
+    }
+
+    EXPECT_TRUE (screen.stop_training());
+    OneRun replay (start, screen.epochs_so_far);
+    EXPECT_TRUE (sameWeights (*screen.ann, replay.network)) << "snapshots changed what the run learned";
 }
