@@ -2,9 +2,11 @@
 # Makes docs/Glimt_*.png from the real programs: each lights a digit's segments
 # with the mouse, trains 2000 epochs and is photographed; Glimt_7to10 once more
 # on a desktop that asks for 150 % (Xft.dpi 144), as docs/Glimt_7to10-150.png;
-# and its learning curve after 2000 epochs, "Reset" and 20000 epochs, as
-# docs/learning_curve.png ("curve" photographs that alone).
-#   scripts/screenshots.sh [BUILD_DIRECTORY [curve]]      (build-test by default)
+# its learning curve after 2000 epochs, "Reset" and 20000 epochs, as
+# docs/learning_curve.png ("curve" photographs that alone); and inside its
+# network after 2000 epochs, reading a 3 with hidden neuron 3 pointed at, as
+# docs/inside_the_network.png ("inside" photographs that alone).
+#   scripts/screenshots.sh [BUILD_DIRECTORY [curve|inside]]      (build-test by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-test}
@@ -88,12 +90,56 @@ photograph_curve()
     echo "$file"
 }
 
+# Inside the network, opened with Ctrl+I beside the main window once the
+# network has trained on a 3; the pointer on hidden neuron 3, whose numbers
+# it then shows.
+photograph_inside()
+{
+    local program=Glimt_7to10 file=docs/inside_the_network.png total s x0 y0 x1 y1
+    start_program "$build/${program}_artefacts/Release/$program" "$program"
+    scale=1
+
+    for s in a b c d g; do
+        read -r x0 y0 <<<"${thumb[$s]}"
+        read -r x1 y1 <<<"${past_end[$s]}"
+        drag "$x0" "$y0" "$x1" "$y1"
+    done
+
+    screenshot "$work/main.png"
+    total=$(region "$work/main.png" "${TOTAL_LABEL[@]}")
+    type_into "$EDITOR_X" "$EDITOR_Y" 2000
+    click "$TRAIN_X" "$TRAIN_Y"
+    changes "$work/main.png" "${TOTAL_LABEL[@]}" "$total"
+
+    xdotool key ctrl+i
+    WINDOW=$(xdotool search --sync --onlyvisible --name "^$program: inside the network\$" | head -n 1)
+    eval "$(xdotool getwindowgeometry --shell "$WINDOW")"
+    WINDOW_X=$X WINDOW_Y=$Y
+
+    # Once the numbers of the neuron pointed at show (a pointer that comes
+    # before the window's first paint may go unseen: it comes again).
+    for _ in $(seq 1 50); do
+        xdotool mousemove --sync $((WINDOW_X + 240)) $((WINDOW_Y + 150)) mousemove --sync $((WINDOW_X + 250)) $((WINDOW_Y + 156))
+        screenshot "$file"
+        [ "$(pixel "$file" 250 138)" == "0 0 128" ] && break
+        sleep 0.1
+    done
+    kill "$PROGRAM_PID"
+    wait "$PROGRAM_PID" 2>/dev/null || true
+    echo "$file"
+}
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p docs
 
 if [ "$only" == curve ]; then
     photograph_curve
+    exit
+fi
+
+if [ "$only" == inside ]; then
+    photograph_inside
     exit
 fi
 
@@ -109,3 +155,4 @@ photograph Glimt_7to10 abcdg docs/Glimt_7to10-150.png
 
 echo "Xft.dpi: 96" | xrdb -nocpp -merge
 photograph_curve
+photograph_inside
