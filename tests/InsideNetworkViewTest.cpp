@@ -272,7 +272,7 @@ TEST_F (InsideView, TabulatesTheHiddenNeuronsAndSaysTheMostActive)
 
     // Output 9's bias weight of 4 makes it the highest.
     const auto values = valuesFor (std::vector<double> (7, 0.0));
-    EXPECT_EQ (view.picture.getDescription(), "Hidden neuron 7 is most active, 1.00; segment d holds it back most. Output 9 is highest, "
+    EXPECT_EQ (view.picture.getDescription(), "Hidden neuron 7 is most active, 1.00, from its bias weight alone. Output 9 is highest, "
                                               + twoDecimals (values[2][9]) + ".");
 
     // The table's focused row's numbers, in full, beside it: the view on the
@@ -297,6 +297,16 @@ TEST_F (InsideView, FollowsASliderMoveATrainingAndAReset)
     EXPECT_EQ (pictureOf (view).getPixelAt (juce::roundToInt (view.picture.centre_of ({ 0, 0 }).x) - 7,
                                             juce::roundToInt (view.picture.centre_of ({ 0, 0 }).y)), rgb (255, 0, 0))
         << "input a shaded as lit";
+    EXPECT_TRUE (view.picture.getDescription().startsWith ("Hidden neuron 1 is most active, 1.00; it follows segment a most."))
+        << view.picture.getDescription();
+
+    // Segment d lit too: it holds hidden neuron 7 back, 12 - 6 leaves 0.998,
+    // and hidden neuron 1 stays the most active.
+    screen.segment_sliders[3].setValue (1.0, juce::sendNotificationSync);
+    EXPECT_EQ (view.table.cell_text (6, 1), "1.00");
+    screen.segment_sliders[0].setValue (0.0, juce::sendNotificationSync);
+    EXPECT_TRUE (view.picture.getDescription().startsWith ("Hidden neuron 7 is most active, 1.00; segment d holds it back most."))
+        << view.picture.getDescription();
 
     // One epoch changes every bias weight; the table shows the trained one.
     train ("1");

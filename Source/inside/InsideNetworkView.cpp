@@ -108,16 +108,22 @@ juce::String describe_network (const NetworkSnapshot& network, const std::vector
         return {};
 
     const auto hidden = strongest (network.layers[1], [&] (int h) { return network.value (hidden_layer, h); });
-    const auto input = strongest (network.layers[0], [&] (int k) { return network.weight (hidden_layer, hidden, k); });
+
+    // What each segment adds to its sum as the sliders are set: an unlit
+    // segment moves it not at all, however large its weight.
+    const auto added = [&] (int k) { return network.value (input_layer, k) * network.weight (hidden_layer, hidden, k); };
+    const auto input = strongest (network.layers[0], added);
 
     // Values lie between 0 and 1: the highest is the farthest from 0.
     juce::String words = "Hidden neuron " + juce::String (hidden + 1) + " is most active, "
-                       + number_text (network.value (hidden_layer, hidden)) + "; ";
+                       + number_text (network.value (hidden_layer, hidden));
 
-    if (network.weight (hidden_layer, hidden, input) < 0.0)
-        words << "segment " << letter_of (input) << " holds it back most.";
+    if (added (input) == 0.0)
+        words << ", from its bias weight alone.";
+    else if (added (input) < 0.0)
+        words << "; segment " << letter_of (input) << " holds it back most.";
     else
-        words << "it follows segment " << letter_of (input) << " most.";
+        words << "; it follows segment " << letter_of (input) << " most.";
 
     const auto outputs = network.layers[2];
 

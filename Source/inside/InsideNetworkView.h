@@ -63,7 +63,8 @@ struct NeuronPlace
 };
 
 // The network in a few words, for the ear: the most active hidden neuron and
-// the segment that moves it most, then the highest output.
+// the lit segment that moves it most (its weight times its value), then the
+// highest output.
 juce::String describe_network (const NetworkSnapshot& network, const std::vector<juce::String>& output_names);
 
 // A neuron's numbers, a line each: what it is, its value, its bias weight and
