@@ -3,8 +3,9 @@
 # it: Ctrl+L's neighbour Ctrl+I, and the context menu's second item. One at
 # most, with the main window's title and a suffix, to the right of the main
 # window at the view's size; closed by Escape and with the program. It follows
-# a segment lit on the main window, paints nothing while nothing changes, and
-# the main window shows exactly what it showed before.
+# a segment lit on the main window, picks the neuron pointed at, paints
+# nothing while nothing changes, and the main window shows exactly what it
+# showed before.
 #
 # Usage: inside_network_window.sh BINARY TITLE CLOSE_REQUEST
 set -u
@@ -99,6 +100,12 @@ on_main
 press End
 on_inside
 check "input a after End lit segment a" "255 0 0" "$(settled_pixel "$work/lit.png" "${INPUT_A[@]}" "255 0 0")"
+
+# Pointing at hidden neuron 3, at (250, 156), picks it: the dark blue square
+# round it, 19 px from its centre, and its numbers beside the picture.
+xdotool mousemove --sync $((WINDOW_X + 240)) $((WINDOW_Y + 150)) mousemove --sync $((WINDOW_X + 250)) $((WINDOW_Y + 156))
+check "hidden neuron 3 picked by pointing at it" "0 0 128" "$(settled_pixel "$work/pointed.png" 250 138 "0 0 128")"
+xdotool mousemove --sync $((WINDOW_X + 504)) $((WINDOW_Y + 200))
 
 # Nothing is painted while nothing changes (the main window's editor has a
 # blinking caret; this window has nothing that moves): one of three spans of
