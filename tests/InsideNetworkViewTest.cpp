@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 
 namespace
 {
@@ -359,4 +361,39 @@ TEST_F (InsideView, PicksANeuronWithTheArrowKeysAndShowsItsNumbers)
         juce::FileOutputStream out (file);
         ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
     }
+}
+
+namespace
+{
+    // The resident memory of this process, in kilobytes (Linux's /proc).
+    long residentKilobytes()
+    {
+        std::ifstream status ("/proc/self/status");
+        std::string line;
+
+        while (std::getline (status, line))
+            if (line.rfind ("VmRSS:", 0) == 0)
+                return std::stol (line.substr (6));
+
+        return -1;
+    }
+}
+
+TEST_F (InsideView, TwentyThousandMovesWithTheViewOpenKeepMemoryBounded)
+{
+    // Each move takes a snapshot and shows it: the network's size, copied
+    // anew, never kept. The process grows by less than 2 MB.
+    InsideNetworkView view (screen);
+    const auto before = residentKilobytes();
+
+    for (int move = 0; move < 20000; ++move)
+        screen.segment_sliders[static_cast<std::size_t> (move % 7)].setValue ((move % 100) / 100.0, juce::sendNotificationSync);
+
+    EXPECT_EQ (view.table.row_count(), 7);
+
+   #if ! defined (__SANITIZE_ADDRESS__)
+    EXPECT_LT (residentKilobytes() - before, 2048) << "kilobytes more after twenty thousand moves";
+   #else
+    juce::ignoreUnused (before);
+   #endif
 }
