@@ -1,4 +1,5 @@
 #include "MLP.h"
+#include "NetworkSnapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,35 @@ TEST (MultiLayerPerceptron, RunRecordsEveryLayerAndChangesNoWeight)
         EXPECT_GE (v, 0.0);
         EXPECT_LE (v, 1.0);
     }
+}
+
+TEST (NetworkSnapshot, CopiesTheWeightsAndTheValuesOfTheNetworksOwnPass)
+{
+    // Two inputs, two hidden neurons, one output, every weight set; worked by
+    // hand: hidden 1 = sigmoid (1 - 0.5 + 0.5) = sigmoid (1), hidden 2 =
+    // sigmoid (2 - 0.5) = sigmoid (1.5), output = sigmoid (s (1) - 2 s (1.5) + 0.25).
+    std::srand (3);
+    MultiLayerPerceptron net ({ 2, 2, 1 }, 1.0, 0.5);
+    net.set_weights ({ { { 1.0, -1.0, 0.5 }, { 2.0, 0.0, -0.5 } }, { { 1.0, -2.0, 0.25 } } });
+    const auto weightsBefore = net.neurons;
+
+    const auto snapshot = NetworkSnapshot::of (net, { 1.0, 0.5 });
+    const auto s = [] (double x) { return 1.0 / (1.0 + std::exp (-x)); };
+
+    EXPECT_EQ (snapshot.layers, (std::vector<int> { 2, 2, 1 }));
+    EXPECT_EQ (snapshot.bias, 1.0);
+    EXPECT_EQ (snapshot.weights, (std::vector<std::vector<std::vector<double>>> { { { 1.0, -1.0, 0.5 }, { 2.0, 0.0, -0.5 } },
+                                                                                  { { 1.0, -2.0, 0.25 } } }));
+    EXPECT_EQ (snapshot.weight (2, 0, 2), 0.25) << "the output's bias weight";
+    EXPECT_EQ (snapshot.values[0], (std::vector<double> { 1.0, 0.5 }));
+    EXPECT_NEAR (snapshot.value (1, 0), s (1.0), 1e-15);
+    EXPECT_NEAR (snapshot.value (1, 1), s (1.5), 1e-15);
+    EXPECT_NEAR (snapshot.value (2, 0), s (s (1.0) - 2.0 * s (1.5) + 0.25), 1e-15);
+    EXPECT_EQ (snapshot.values.back(), net.run ({ 1.0, 0.5 })) << "the network's own pass, bit for bit";
+
+    for (std::size_t i = 1; i < net.neurons.size(); ++i)
+        for (std::size_t j = 0; j < net.neurons[i].size(); ++j)
+            EXPECT_EQ (net.neurons[i][j].weights, weightsBefore[i][j].weights);
 }
 
 TEST (MultiLayerPerceptron, SetWeightsReplacesOnlyTheNeuronsItNames)
