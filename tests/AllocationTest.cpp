@@ -31,6 +31,10 @@ void* operator new[] (std::size_t size)
     return ::operator new (size);
 }
 
+// These pair malloc with free themselves; optimising, GCC inlines them where
+// memory is let go and takes the free for a mismatch with new.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
 void operator delete (void* p) noexcept                 { std::free (p); }
 void operator delete[] (void* p) noexcept               { std::free (p); }
 void operator delete (void* p, std::size_t) noexcept    { std::free (p); }

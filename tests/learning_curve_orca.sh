@@ -33,16 +33,12 @@ spoken "Segment A, top horizontal slider"
 # once "Epochs so far" shows TOTAL. The editor is seven Tabs from segment a.
 train()
 {
-    local deadline=$((SECONDS + 2 * SETTLE_SECONDS))
     mark
     press Tab 7
     spoken "Epochs to train entry" || fail "Orca did not say the editor after Tab"
     xdotool type --delay 20 "$1"
     press Return
-    while read_screen && [ "${shown[Epochs so far]}" != "$2" ] && [ $SECONDS -lt $deadline ]; do
-        sleep 0.2
-    done
-    check "epochs so far after training" "$2" "${shown[Epochs so far]}"
+    await_total training "$2"
 }
 
 # trend: the numbers of the curve's description, as Orca must say them.
@@ -51,9 +47,6 @@ trend()
     read_screen
     grep -oE '[0-9][0-9,.]*[0-9]|[0-9]' <<<"${shown[Learning curve]}"
 }
-
-# carry_on: ends the test, saying what Orca said, once three checks have failed.
-carry_on() { [ "$failures" -lt 3 ] && return 0; show_orca_logs; said_in_all; finish; exit; }
 
 train 2000 2000
 
@@ -92,11 +85,7 @@ carry_on
 # heard.
 type_into "$EDITOR_X" "$EDITOR_Y" 3000
 press Return
-deadline=$((SECONDS + 2 * SETTLE_SECONDS))
-while read_screen && [ "${shown[Epochs so far]}" != 5000 ] && [ $SECONDS -lt $deadline ]; do
-    sleep 0.2
-done
-check "epochs so far after training again" 5000 "${shown[Epochs so far]}"
+await_total "training again" 5000
 
 # This time through the context menu: Shift+F10, Orca says the menu and its
 # item as Down reaches it, and Return brings the curve back.

@@ -179,6 +179,29 @@ read_screen()
     return 0
 }
 
+# await_total WHAT TOTAL: waits for "Epochs so far" to show TOTAL after WHAT
+# (a training or "Reset"), and checks that it does.
+await_total()
+{
+    local deadline=$((SECONDS + 2 * SETTLE_SECONDS))
+    while read_screen && [ "${shown[Epochs so far]}" != "$2" ] && [ $SECONDS -lt $deadline ]; do
+        sleep 0.2
+    done
+    check "epochs so far after $1" "$2" "${shown[Epochs so far]}"
+}
+
+# carry_on: ends the test, saying what Orca said, once three checks have
+# failed: the keyboard or Orca has gone, and every check after would wait
+# out its time.
+carry_on()
+{
+    [ "$failures" -lt 3 ] && return 0
+    show_orca_logs
+    said_in_all
+    finish
+    exit
+}
+
 # start_orca: the bus's events recorded, and Orca started; the test then
 # waits for what Orca says first.
 start_orca()

@@ -93,18 +93,6 @@ spoken "Segment A, top horizontal slider"
 read_answer
 heard "${answer[@]}" || fail "Orca did not say the answer (${answer[*]}) after segment a's name"
 
-# carry_on: ends the test, saying what Orca said, once three checks have
-# failed: the keyboard or Orca has gone, and every check after would wait
-# out its time.
-carry_on()
-{
-    [ "$failures" -lt 3 ] && return 0
-    show_orca_logs
-    said_in_all
-    finish
-    exit
-}
-
 # focus KEY CONTROL: KEY moves the focus to CONTROL, which Orca names with its
 # role (and, for a segment, the answer after it).
 focus()
@@ -172,11 +160,7 @@ carry_on
 # training error shown.
 trained()
 {
-    local deadline=$((SECONDS + 2 * SETTLE_SECONDS))
-    while read_screen && [ "${shown[Epochs so far]}" != "$2" ] && [ $SECONDS -lt $deadline ]; do
-        sleep 0.2
-    done
-    check "epochs so far after $1" "$2" "${shown[Epochs so far]}"
+    await_total "$1" "$2"
     # Read anew: the error may have been read before the run's last slice, and
     # the program shows the total after the error.
     read_screen
@@ -284,11 +268,7 @@ for control in "Epochs to train entry" "Train some more push button" "${outputs[
 done
 mark
 press Return
-deadline=$((SECONDS + 2 * SETTLE_SECONDS))
-while read_screen && [ "${shown[Epochs so far]}" != 0 ] && [ $SECONDS -lt $deadline ]; do
-    sleep 0.2
-done
-check "epochs so far after \"Reset\"" 0 "${shown[Epochs so far]}"
+await_total '"Reset"' 0
 read_answer
 heard 0 "${answer[@]}" || fail "Orca did not say the total 0 and the new answer (${answer[*]}) after \"Reset\""
 

@@ -445,9 +445,19 @@ void KeyboardFocusOutline::mouseWheelMove (const juce::MouseEvent&, const juce::
 
 void KeyboardFocusOutline::globalFocusChanged (juce::Component*)
 {
-    // Tab has moved the focus (the key that did it has already shown the outline).
-    if (shown)
-        screen.repaint();
+    // Tab has moved the focus (the key that did it has already shown the
+    // outline). Only where the outline was and where it goes are painted anew:
+    // the whole screen took a sanitizer build on a busy machine over a second,
+    // in which no screen reader was answered.
+    auto* now = focused_control();
+
+    if (shown && now != outlined.getComponent())
+    {
+        repaint_round (outlined);
+        repaint_round (now);
+    }
+
+    outlined = now;
 }
 
 void KeyboardFocusOutline::show (bool should_show)
@@ -455,8 +465,15 @@ void KeyboardFocusOutline::show (bool should_show)
     if (shown != should_show)
     {
         shown = should_show;
-        screen.repaint();
+        outlined = focused_control();
+        repaint_round (outlined);
     }
+}
+
+void KeyboardFocusOutline::repaint_round (juce::Component* control)
+{
+    if (control != nullptr)
+        screen.repaint (control->getBounds().expanded (width));
 }
 
 juce::Component* KeyboardFocusOutline::focused_control() const

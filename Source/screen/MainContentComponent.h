@@ -197,9 +197,15 @@ private:
     void show (bool should_show);
     juce::Component* focused_control() const;
 
+    // Repaints the area that the outline takes round one of the screen's controls.
+    void repaint_round (juce::Component* control);
+
     juce::Component& screen;
     std::vector<juce::Component::SafePointer<juce::Component>> controls;
     bool shown = false;
+
+    // The control that the outline is drawn round, as last painted for.
+    juce::Component::SafePointer<juce::Component> outlined;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyboardFocusOutline)
 };

@@ -41,6 +41,18 @@ end_wine()
     rm -rf "$WINE_WORK"
 }
 
+# wine_launcher TITLE PROGRAM.exe: writes a command named TITLE into the
+# prefix's work folder that starts the program under Wine in this prefix, as
+# the Linux tests start a program (exec keeps the process they wait for), and
+# says its path.
+wine_launcher()
+{
+    local launcher=$WINE_WORK/$1
+    printf '#!/bin/sh\nexec wine "%s" "$@"\n' "$2" >"$launcher"
+    chmod +x "$launcher"
+    echo "$launcher"
+}
+
 # registry_entry KEY NAME: the value's type and value as reg.exe shows them,
 # such as "REG_DWORD 0x1" or "REG_SZ Glimt", or nothing where there is none.
 registry_entry()

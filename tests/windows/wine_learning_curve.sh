@@ -19,9 +19,7 @@ use_wine_prefix "$template" || exit 1
 trap 'kill "${PROGRAM_PID:-}" 2>/dev/null; end_wine' EXIT
 
 layout "$title" || exit 2
-launcher=$WINE_WORK/$title
-printf '#!/bin/sh\nexec wine "%s" "$@"\n' "$program" >"$launcher"
-chmod +x "$launcher"
+launcher=$(wine_launcher "$title" "$program")
 work=$WINE_WORK
 CURVE="$title: learning curve"
 

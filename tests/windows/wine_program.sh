@@ -25,11 +25,8 @@ trap 'kill "${PROGRAM_PID:-}" 2>/dev/null; end_wine' EXIT
 
 layout "$title" || exit 2
 
-# What the Linux tests start: the program under Wine, in this test's prefix
-# (exec keeps the process the tests wait for).
-launcher=$WINE_WORK/$title
-printf '#!/bin/sh\nexec wine "%s" "$@"\n' "$program" >"$launcher"
-chmod +x "$launcher"
+# What the Linux tests start: the program under Wine, in this test's prefix.
+launcher=$(wine_launcher "$title" "$program")
 
 echo "--- end_to_end.sh under Wine"
 "$tests/end_to_end.sh" "$launcher" "$title" "$close_request" || fail "end_to_end.sh under Wine"
