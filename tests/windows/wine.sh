@@ -53,6 +53,58 @@ wine_launcher()
     echo "$launcher"
 }
 
+# titled_window TITLE: the program's window titled TITLE, once it shows
+# (within SETTLE_SECONDS), or nothing. Looked for again and again: a search
+# while Wine makes and unmakes windows can fail on one that went meanwhile.
+titled_window()
+{
+    local found deadline=$((SECONDS + SETTLE_SECONDS))
+    until found=$(xdotool search --onlyvisible --name "^${1}\$" 2>/dev/null | head -n 1); [ -n "$found" ] \
+          || [ $SECONDS -ge $deadline ]; do
+        sleep 0.1
+    done
+    echo "$found"
+}
+
+# closed_window TITLE WHAT: waits until the window titled TITLE has gone,
+# and checks that WHAT closed it.
+closed_window()
+{
+    local deadline=$((SECONDS + SETTLE_SECONDS))
+    while xdotool search --onlyvisible --name "^${1}\$" >/dev/null 2>&1 && [ $SECONDS -lt $deadline ]; do
+        sleep 0.2
+    done
+    xdotool search --onlyvisible --name "^${1}\$" >/dev/null 2>&1 && fail "$2 left $1 open" \
+        || echo "ok: $2 closed $1"
+}
+
+# open_context_menu: a right click on the screen's background at the window's
+# top left opens the context menu (the keys' Shift is read too late under
+# xdotool, as Ctrl is below); returns once the menu shows.
+open_context_menu()
+{
+    local windows deadline=$((SECONDS + SETTLE_SECONDS))
+    windows=$(program_windows)
+    xdotool mousemove --sync $((WINDOW_X + 5)) $((WINDOW_Y + 5)) click 3
+    until [ "$(program_windows)" -gt "$windows" ] || [ $SECONDS -ge $deadline ]; do sleep 0.1; done
+}
+program_windows() { xdotool search --onlyvisible --classname "^$(basename "$program" | tr 'A-Z' 'a-z')\$" 2>/dev/null | wc -l; }
+
+# with_ctrl_held KEY TITLE: presses Ctrl+KEY, Ctrl held down until a window
+# titled TITLE shows (as a person holds it: JUCE on Windows reads Ctrl with
+# GetAsyncKeyState when it handles the key, after xdotool's own Ctrl+KEY
+# would have let go of it, as wine_program.sh says of Shift); the window, or
+# nothing.
+with_ctrl_held()
+{
+    local window
+    xdotool keydown ctrl
+    xdotool key "$1"
+    window=$(titled_window "$2")
+    xdotool keyup ctrl
+    echo "$window"
+}
+
 # registry_entry KEY NAME: the value's type and value as reg.exe shows them,
 # such as "REG_DWORD 0x1" or "REG_SZ Glimt", or nothing where there is none.
 registry_entry()

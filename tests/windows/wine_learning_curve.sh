@@ -26,44 +26,15 @@ CURVE="$title: learning curve"
 start_program "$launcher" "$title" || exit 1
 MAIN=$WINDOW
 
-# curve_window: the learning curve's window, once it shows (within
-# SETTLE_SECONDS), or nothing. Looked for again and again: a search while
-# Wine makes and unmakes windows can fail on one that went meanwhile.
-curve_window()
-{
-    local found deadline=$((SECONDS + SETTLE_SECONDS))
-    until found=$(xdotool search --onlyvisible --name "^${CURVE}\$" 2>/dev/null | head -n 1); [ -n "$found" ] \
-          || [ $SECONDS -ge $deadline ]; do
-        sleep 0.1
-    done
-    echo "$found"
-}
-
-# curve_closed WHAT: waits until the learning curve's window has gone.
-curve_closed()
-{
-    local deadline=$((SECONDS + SETTLE_SECONDS))
-    while xdotool search --onlyvisible --name "^${CURVE}\$" >/dev/null 2>&1 && [ $SECONDS -lt $deadline ]; do
-        sleep 0.2
-    done
-    xdotool search --onlyvisible --name "^${CURVE}\$" >/dev/null 2>&1 && fail "$1 left the learning curve open" \
-        || echo "ok: $1 closed it"
-}
-
-# A right click on the screen's background opens the context menu (the keys'
-# Shift is read too late under xdotool, as below for Ctrl); once it shows,
-# Down and Return take its item.
-program_windows() { xdotool search --onlyvisible --classname "^$(basename "$program" | tr 'A-Z' 'a-z')\$" 2>/dev/null | wc -l; }
-windows=$(program_windows)
-xdotool mousemove --sync $((WINDOW_X + 5)) $((WINDOW_Y + 5)) click 3
-deadline=$((SECONDS + SETTLE_SECONDS))
-until [ "$(program_windows)" -gt "$windows" ] || [ $SECONDS -ge $deadline ]; do sleep 0.1; done
+# A right click on the screen's background opens the context menu; once it
+# shows, Down and Return take its item.
+open_context_menu
 press Down
 press Return
-if [ -n "$(curve_window)" ]; then
+if [ -n "$(titled_window "$CURVE")" ]; then
     echo "ok: a right click and the menu's item opened it"
     press Escape
-    curve_closed Escape
+    closed_window "$CURVE" Escape
 else
     fail "a right click and the menu's item opened no window titled $CURVE"
 fi
@@ -77,13 +48,7 @@ xdotool type --delay 50 999999999
 press Return
 changes "$work/training.png" "${TOTAL_LABEL[@]}" "$total" || fail "the long training did not start"
 
-# Ctrl held down until the window shows, as a person holds it: JUCE on
-# Windows reads Ctrl with GetAsyncKeyState when it handles the key, after
-# xdotool's own Ctrl+L would have let go of it (as wine_program.sh says of Shift).
-xdotool keydown ctrl
-xdotool key l
-curve=$(curve_window)
-xdotool keyup ctrl
+curve=$(with_ctrl_held l "$CURVE")
 [ -n "$curve" ] || fail "Ctrl+L opened no window titled $CURVE"
 
 if [ -n "$curve" ]; then
@@ -109,7 +74,7 @@ if [ -n "$curve" ]; then
         || fail "the curve did not go on growing"
 
     press Escape
-    curve_closed Escape
+    closed_window "$CURVE" Escape
 fi
 
 WINDOW=$MAIN

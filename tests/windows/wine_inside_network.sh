@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Inside the network, in a Windows program under Wine, on the display that
+# with_display.sh gives it: the context menu's second item (after a right
+# click) opens it and Escape closes it; during a long training, Ctrl+I opens
+# its window with the main window's title and the suffix, at the view's size,
+# the weights drawn in the positive blue and the negative orange, the table's
+# caption "Hidden neurons" (read by OCR, as Wine draws with fonts of its own),
+# and the weights moving while the run goes on; Escape closes it, and the
+# program ends cleanly, in the middle of the run.
+#
+# Usage: wine_inside_network.sh PREFIX_TEMPLATE PROGRAM.exe TITLE CLOSE_REQUEST
+set -u
+
+template=$1 program=$2 title=$3 close_request=$4
+tests=$(dirname "$0")/..
+source "$tests/window_driver.sh"
+source "$(dirname "$0")/wine.sh"
+use_wine_prefix "$template" || exit 1
+trap 'kill "${PROGRAM_PID:-}" 2>/dev/null; end_wine' EXIT
+
+layout "$title" || exit 2
+launcher=$(wine_launcher "$title" "$program")
+work=$WINE_WORK
+INSIDE="$title: inside the network"
+
+start_program "$launcher" "$title" || exit 1
+MAIN=$WINDOW
+
+# The menu's second item, after "Learning curve".
+open_context_menu
+press Down 2
+press Return
+if [ -n "$(titled_window "$INSIDE")" ]; then
+    echo "ok: a right click and the menu's second item opened it"
+    press Escape
+    closed_window "$INSIDE" Escape
+else
+    fail "a right click and the menu's second item opened no window titled $INSIDE"
+fi
+
+# The focus starts on segment a; seven Tabs on, the editor's count is
+# selected: a count that would train for an hour, and Return.
+press Tab 7
+screenshot "$work/before.png"
+total=$(region "$work/before.png" "${TOTAL_LABEL[@]}")
+xdotool type --delay 50 999999999
+press Return
+changes "$work/training.png" "${TOTAL_LABEL[@]}" "$total" || fail "the long training did not start"
+
+# pixels_of FILE COLOUR: how many pixels of the picture (the view's top left
+# 500 x 396) are of COLOUR, give or take 3 %.
+pixels_of()
+{
+    convert "$1" -crop 500x396+0+0 +repage -fuzz 3% -fill black -opaque "$2" \
+        -fill white +opaque black -negate -format "%[fx:round(mean * w * h)]" info:
+}
+
+inside=$(with_ctrl_held i "$INSIDE")
+[ -n "$inside" ] || fail "Ctrl+I opened no window titled $INSIDE"
+
+if [ -n "$inside" ]; then
+    eval "$(xdotool getwindowgeometry --shell "$inside")"
+    check "its size" "800x600" "${WIDTH}x${HEIGHT}"
+    WINDOW=$inside
+
+    # Once it has painted: the picture's white at its top left corner, where
+    # nothing is drawn; then its weights in both colours.
+    settled_pixel "$work/inside.png" 4 390 "255 255 255" >/dev/null
+    check "the picture's white" "255 255 255" "$(pixel "$work/inside.png" 4 390)"
+    blue=$(pixels_of "$work/inside.png" "#0072B2")
+    orange=$(pixels_of "$work/inside.png" "#D55E00")
+    [ "$blue" -gt 200 ] && echo "ok: positive weights drawn in blue ($blue pixels)" \
+        || fail "no positive weights drawn in blue ($blue pixels)"
+    [ "$orange" -gt 200 ] && echo "ok: negative weights drawn in orange ($orange pixels)" \
+        || fail "no negative weights drawn in orange ($orange pixels)"
+    check "the table's caption" "Hidden neurons" "$(text_in "$work/inside.png" 8 398 110 22)"
+
+    # The weights move while the run goes on.
+    picture=$(region "$work/inside.png" 0 0 500 396)
+    changes "$work/inside.png" 0 0 500 396 "$picture" && echo "ok: the weights move during the long training" \
+        || fail "the picture did not change during the long training"
+
+    press Escape
+    closed_window "$INSIDE" Escape
+fi
+
+WINDOW=$MAIN
+close_window "$close_request"
+check "exit status after the close request" 0 "$EXIT_STATUS"
+
+finish
