@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Inside the network, in a Windows program under Wine, on the display that
 # with_display.sh gives it: the context menu's second item (after a right
-# click) opens it and Escape closes it; during a long training, Ctrl+I opens
-# its window with the main window's title and the suffix, at the view's size,
-# the weights drawn in the positive blue and the negative orange, the table's
-# caption "Hidden neurons" (read by OCR, as Wine draws with fonts of its own),
-# and the weights moving while the run goes on; Escape closes it, and the
-# program ends cleanly, in the middle of the run.
+# click) opens it, and its weights move while the main window trains for an
+# hour; a click and Escape close it. Ctrl+I during the run opens it again,
+# with the main window's title and the suffix, at the view's size, the
+# weights drawn in the positive blue and the negative orange, and its table
+# filled at once (its caption and first neuron read by OCR, as Wine draws with
+# fonts of its own); Escape closes it, and the program ends cleanly, in the
+# middle of the run.
 #
 # Usage: wine_inside_network.sh PREFIX_TEMPLATE PROGRAM.exe TITLE CLOSE_REQUEST
 set -u
@@ -26,27 +27,6 @@ INSIDE="$title: inside the network"
 start_program "$launcher" "$title" || exit 1
 MAIN=$WINDOW
 
-# The menu's second item, after "Learning curve".
-open_context_menu
-press Down 2
-press Return
-if [ -n "$(titled_window "$INSIDE")" ]; then
-    echo "ok: a right click and the menu's second item opened it"
-    press Escape
-    closed_window "$INSIDE" Escape
-else
-    fail "a right click and the menu's second item opened no window titled $INSIDE"
-fi
-
-# The focus starts on segment a; seven Tabs on, the editor's count is
-# selected: a count that would train for an hour, and Return.
-press Tab 7
-screenshot "$work/before.png"
-total=$(region "$work/before.png" "${TOTAL_LABEL[@]}")
-xdotool type --delay 50 999999999
-press Return
-changes "$work/training.png" "${TOTAL_LABEL[@]}" "$total" || fail "the long training did not start"
-
 # pixels_of FILE COLOUR: how many pixels of the picture (the view's top left
 # 500 x 396) are of COLOUR, give or take 3 %.
 pixels_of()
@@ -55,6 +35,39 @@ pixels_of()
         -fill white +opaque black -negate -format "%[fx:round(mean * w * h)]" info:
 }
 
+# The menu's second item, after "Learning curve", opens it, once painted (the
+# picture's white at its bottom left, where nothing is drawn).
+open_context_menu
+press Down 2
+press Return
+inside=$(titled_window "$INSIDE")
+[ -n "$inside" ] && echo "ok: a right click and the menu's second item opened it" \
+    || { fail "a right click and the menu's second item opened no window titled $INSIDE"; finish; exit; }
+WINDOW=$inside
+check "the picture's white" "255 255 255" "$(settled_pixel "$work/inside.png" 4 390 "255 255 255")"
+picture=$(region "$work/inside.png" 0 0 500 396)
+
+# It stays open while the main window trains for an hour (the editor clicked,
+# the count typed, Return), and the weights move as the run goes on.
+WINDOW=$MAIN
+screenshot "$work/before.png"
+total=$(region "$work/before.png" "${TOTAL_LABEL[@]}")
+type_into "$EDITOR_X" "$EDITOR_Y" 999999999
+press Return
+changes "$work/training.png" "${TOTAL_LABEL[@]}" "$total" || fail "the long training did not start"
+WINDOW=$inside
+changes "$work/inside.png" 0 0 500 396 "$picture" && echo "ok: the weights move during the long training" \
+    || fail "the picture did not change during the long training"
+
+# A click on its legend gives it the keyboard, and Escape closes it.
+click 650 60
+press Escape
+closed_window "$INSIDE" Escape
+
+# Ctrl+I during the run opens it again, at its size, with both weights'
+# colours, and its table filled at once: its caption and first row's neuron.
+WINDOW=$MAIN
+click 5 5
 inside=$(with_ctrl_held i "$INSIDE")
 [ -n "$inside" ] || fail "Ctrl+I opened no window titled $INSIDE"
 
@@ -62,11 +75,7 @@ if [ -n "$inside" ]; then
     eval "$(xdotool getwindowgeometry --shell "$inside")"
     check "its size" "800x600" "${WIDTH}x${HEIGHT}"
     WINDOW=$inside
-
-    # Once it has painted: the picture's white at its top left corner, where
-    # nothing is drawn; then its weights in both colours.
     settled_pixel "$work/inside.png" 4 390 "255 255 255" >/dev/null
-    check "the picture's white" "255 255 255" "$(pixel "$work/inside.png" 4 390)"
     blue=$(pixels_of "$work/inside.png" "#0072B2")
     orange=$(pixels_of "$work/inside.png" "#D55E00")
     [ "$blue" -gt 200 ] && echo "ok: positive weights drawn in blue ($blue pixels)" \
@@ -74,11 +83,7 @@ if [ -n "$inside" ]; then
     [ "$orange" -gt 200 ] && echo "ok: negative weights drawn in orange ($orange pixels)" \
         || fail "no negative weights drawn in orange ($orange pixels)"
     check "the table's caption" "Hidden neurons" "$(text_in "$work/inside.png" 8 398 110 22)"
-
-    # The weights move while the run goes on.
-    picture=$(region "$work/inside.png" 0 0 500 396)
-    changes "$work/inside.png" 0 0 500 396 "$picture" && echo "ok: the weights move during the long training" \
-        || fail "the picture did not change during the long training"
+    check "the table's first neuron" "Hidden neuron 1" "$(text_in "$work/inside.png" 10 442 116 22)"
 
     press Escape
     closed_window "$INSIDE" Escape
