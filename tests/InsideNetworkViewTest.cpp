@@ -328,6 +328,22 @@ TEST_F (InsideView, FollowsASliderMoveATrainingAndAReset)
     EXPECT_LE (std::abs (view.table.cell_text (0, 3).fromFirstOccurrenceOf (", ", false, false).getDoubleValue()), 1.0);
 }
 
+TEST_F (InsideView, OpenedDuringARunTabulatesTheNetworkAsItStands)
+{
+    screen.training_pace.first_look = std::chrono::milliseconds (1);
+    screen.training_pace.short_run = std::chrono::milliseconds (1);
+    screen.epochs_editor.setText ("100000000");
+    screen.train_ann();
+    ASSERT_TRUE (screen.is_training());
+
+    InsideNetworkView view (screen);
+    EXPECT_EQ (view.table.row_count(), 7);
+    EXPECT_TRUE (view.table.cell_text (0, 0).startsWith ("Hidden neuron 1")) << view.table.cell_text (0, 0);
+    EXPECT_TRUE (view.picture.getDescription().startsWith ("Hidden neuron ")) << view.picture.getDescription();
+
+    screen.stop_training();
+}
+
 TEST_F (InsideView, PicksANeuronWithTheArrowKeysAndShowsItsNumbers)
 {
     InsideNetworkView view (screen);

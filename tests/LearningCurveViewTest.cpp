@@ -226,6 +226,23 @@ TEST (CurvePlot, FollowsTheTrainerAndSaysTheTrendOnceARunHasEnded)
                "Not trained since the network was made. Before the last Reset: 0.010 after 30 epochs.");
 }
 
+TEST (CurvePlot, OpenedDuringARunSaysTheTrendAndCheckpointsSoFar)
+{
+    GivenTrainer trainer;
+    trainer.training = true;
+    trainer.current = curveOf (30, [] (int e) { return 0.3 / e; });
+    LearningCurveView view (trainer);
+
+    EXPECT_EQ (view.plot.getDescription(), "Training error fell from 0.30 at epoch 1 to 0.010 at epoch 30, still falling.");
+    ASSERT_EQ (view.table.row_count(), 3);
+    EXPECT_EQ (view.table.cell_text (2, 0), "30");
+
+    // From then on they wait for the run's end.
+    trainer.current = curveOf (300, [] (int e) { return 0.3 / e; });
+    trainer.listener->training_progressed();
+    EXPECT_EQ (view.table.row_count(), 3);
+}
+
 namespace
 {
     // The resident memory of this process, in kilobytes (Linux's /proc).

@@ -480,11 +480,13 @@ void LearningCurveView::refresh (bool take_previous)
 
     auto current = trainer.learning_curve();
 
-    // During a run the curve grows; its words and checkpoints wait for its end.
-    if (! trainer.is_training())
+    // During a run the curve grows; its words and checkpoints wait for its
+    // end, but a view opened during the run has them at once.
+    if (! trainer.is_training() || ! words_shown)
     {
         plot.setDescription (describe_trend (current, previous));
         table.show (checkpoint_rows (checkpoints_of (current)));
+        words_shown = true;
     }
 
     plot.show (std::move (current), previous);

@@ -129,6 +129,10 @@ private:
 
     TrainerState& trainer;
     LearningCurve previous;
+
+    // Whether the words and the table have been given once: they wait for a
+    // run's end only after that.
+    bool words_shown = false;
     juce::Label table_caption;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LearningCurveView)

@@ -579,12 +579,14 @@ void InsideNetworkView::refresh()
     shown = trainer.network_snapshot();
     picture.show (shown, output_names);
 
-    // During a run the picture follows it; its words wait for its end.
-    if (! trainer.is_training())
+    // During a run the picture follows it; its words wait for its end, but a
+    // view opened during the run has them at once.
+    if (! trainer.is_training() || ! words_shown)
     {
         picture.setDescription (describe_network (shown, output_names));
         table.show (hidden_neuron_rows (shown, output_names));
         show_details();
+        words_shown = true;
     }
 }
 

@@ -181,6 +181,10 @@ private:
     TrainerState& trainer;
     const std::vector<juce::String> output_names;
     NetworkSnapshot shown;
+
+    // Whether the words and the table have been given once: they wait for a
+    // run's end only after that.
+    bool words_shown = false;
     juce::Label details_caption, table_caption;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InsideNetworkView)
