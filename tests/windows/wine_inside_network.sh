@@ -25,7 +25,19 @@ work=$WINE_WORK
 INSIDE="$title: inside the network"
 
 start_program "$launcher" "$title" || exit 1
-MAIN=$WINDOW
+MAIN=$WINDOW MAIN_X=$WINDOW_X MAIN_Y=$WINDOW_Y
+
+# to_window ID: the window that screenshots, clicks and keys go to from now on.
+to_window()
+{
+    WINDOW=$1
+    if [ "$1" == "$MAIN" ]; then
+        WINDOW_X=$MAIN_X WINDOW_Y=$MAIN_Y
+    else
+        eval "$(xdotool getwindowgeometry --shell "$1")"
+        WINDOW_X=$X WINDOW_Y=$Y
+    fi
+}
 
 # pixels_of FILE COLOUR: how many pixels of the picture (the view's top left
 # 500 x 396) are of COLOUR, give or take 3 %.
@@ -43,19 +55,25 @@ press Return
 inside=$(titled_window "$INSIDE")
 [ -n "$inside" ] && echo "ok: a right click and the menu's second item opened it" \
     || { fail "a right click and the menu's second item opened no window titled $INSIDE"; finish; exit; }
-WINDOW=$inside
+to_window "$inside"
 check "the picture's white" "255 255 255" "$(settled_pixel "$work/inside.png" 4 390 "255 255 255")"
 picture=$(region "$work/inside.png" 0 0 500 396)
 
-# It stays open while the main window trains for an hour (the editor clicked,
-# the count typed, Return), and the weights move as the run goes on.
-WINDOW=$MAIN
+# It stays open while the main window trains for an hour, and the weights
+# move as the run goes on. The view, wider than the screen leaves beside the
+# main window, lies over the main window's right part: a click on the main
+# window's top left corner gives it the keyboard back, with the focus on
+# segment a, where it was; seven Tabs on, the editor's count is selected, and
+# a count that would train for an hour is typed.
+to_window "$MAIN"
+click 5 5
 screenshot "$work/before.png"
 total=$(region "$work/before.png" "${TOTAL_LABEL[@]}")
-type_into "$EDITOR_X" "$EDITOR_Y" 999999999
+press Tab 7
+xdotool type --delay 50 999999999
 press Return
 changes "$work/training.png" "${TOTAL_LABEL[@]}" "$total" || fail "the long training did not start"
-WINDOW=$inside
+to_window "$inside"
 changes "$work/inside.png" 0 0 500 396 "$picture" && echo "ok: the weights move during the long training" \
     || fail "the picture did not change during the long training"
 
@@ -66,7 +84,7 @@ closed_window "$INSIDE" Escape
 
 # Ctrl+I during the run opens it again, at its size, with both weights'
 # colours, and its table filled at once: its caption and first row's neuron.
-WINDOW=$MAIN
+to_window "$MAIN"
 click 5 5
 inside=$(with_ctrl_held i "$INSIDE")
 [ -n "$inside" ] || fail "Ctrl+I opened no window titled $INSIDE"
@@ -74,7 +92,7 @@ inside=$(with_ctrl_held i "$INSIDE")
 if [ -n "$inside" ]; then
     eval "$(xdotool getwindowgeometry --shell "$inside")"
     check "its size" "800x600" "${WIDTH}x${HEIGHT}"
-    WINDOW=$inside
+    to_window "$inside"
     settled_pixel "$work/inside.png" 4 390 "255 255 255" >/dev/null
     blue=$(pixels_of "$work/inside.png" "#0072B2")
     orange=$(pixels_of "$work/inside.png" "#D55E00")
@@ -89,7 +107,7 @@ if [ -n "$inside" ]; then
     closed_window "$INSIDE" Escape
 fi
 
-WINDOW=$MAIN
+to_window "$MAIN"
 close_window "$close_request"
 check "exit status after the close request" 0 "$EXIT_STATUS"
 
