@@ -7,10 +7,13 @@
 # nothing while nothing changes, and the main window shows exactly what it
 # showed before.
 #
-# Usage: inside_network_window.sh BINARY TITLE CLOSE_REQUEST
+# With DPI (the desktop's Xft.dpi, 96 for a scale of 1), only the window's
+# size, place and drawing at that scale.
+#
+# Usage: inside_network_window.sh BINARY TITLE CLOSE_REQUEST [DPI]
 set -u
 
-binary=$1 title=$2 close_request=$3
+binary=$1 title=$2 close_request=$3 dpi=${4:-96}
 source "$(dirname "$0")/window_driver.sh"
 work=$(mktemp -d)
 trap 'kill "$PROGRAM_PID" 2>/dev/null; rm -rf "$work"' EXIT
@@ -21,6 +24,11 @@ VIEW_WIDTH=800 VIEW_HEIGHT=600
 # Input a's neuron, left of its letter: centred at (80, 96) in the view,
 # radius 10, in the shade of segment a's value.
 INPUT_A=(73 96)
+
+# scaled N: N logical pixels at the desktop's scale, rounded.
+scaled() { awk -v n="$1" -v dpi="$dpi" 'BEGIN { printf "%d", n * dpi / 96 + 0.5 }'; }
+
+[ "$dpi" != 96 ] && echo "Xft.dpi: $dpi" | xrdb -merge
 
 layout "$title" || exit 2
 start_program "$binary" "$title" || exit 1
@@ -67,10 +75,26 @@ press ctrl+i
 await_inside_windows 1 "Ctrl+I opened inside the network" || exit 1
 on_inside || exit 1
 check "its title" "$INSIDE" "$(xdotool getwindowname "$INSIDE_WINDOW")"
-check "its size" "${VIEW_WIDTH}x${VIEW_HEIGHT}" "${WINDOW_WIDTH}x${WINDOW_HEIGHT}"
+check "its size" "$(scaled $VIEW_WIDTH)x$(scaled $VIEW_HEIGHT)" "${WINDOW_WIDTH}x${WINDOW_HEIGHT}"
 check "beside the main window, at its top" "$((MAIN_X + MAIN_WIDTH)),$MAIN_Y" "$WINDOW_X,$WINDOW_Y"
-check "input a, unlit" "230 230 230" "$(settled_pixel "$work/inside.png" "${INPUT_A[@]}" "230 230 230")"
-check "the view's background" "240 240 240" "$(pixel "$work/inside.png" 504 200)"
+check "input a, unlit" "230 230 230" \
+    "$(settled_pixel "$work/inside.png" "$(scaled "${INPUT_A[0]}")" "$(scaled "${INPUT_A[1]}")" "230 230 230")"
+check "the view's background" "240 240 240" "$(pixel "$work/inside.png" "$(scaled 504)" "$(scaled 200)")"
+
+if [ "$dpi" != 96 ]; then
+    # Its weights drawn at that scale: the picture's white, and both colours.
+    for colour in "#0072B2" "#D55E00"; do
+        count=$(convert "$work/inside.png" -crop "$(scaled 500)x$(scaled 396)+0+0" +repage -fuzz 3% -fill black \
+                        -opaque "$colour" -fill white +opaque black -negate -format "%[fx:round(mean * w * h)]" info:)
+        [ "$count" -gt 200 ] && echo "ok: weights drawn in $colour ($count pixels)" \
+            || fail "no weights drawn in $colour ($count pixels)"
+    done
+    on_main
+    close_window "$close_request"
+    check "exit status after the close request" 0 "$EXIT_STATUS"
+    finish
+    exit
+fi
 
 # At most one: Ctrl+I on the main window brings the open one back.
 on_main
