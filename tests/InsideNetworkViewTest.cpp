@@ -5,13 +5,13 @@
 // large, a few negative, the rest near zero.
 
 #include "InsideNetworkView.h"
+#include "ResidentMemory.h"
 #include "ScreenFixture.h"
 
 #include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 
 namespace
@@ -376,22 +376,6 @@ TEST_F (InsideView, PicksANeuronWithTheArrowKeysAndShowsItsNumbers)
         file.deleteFile();
         juce::FileOutputStream out (file);
         ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, out));
-    }
-}
-
-namespace
-{
-    // The resident memory of this process, in kilobytes (Linux's /proc).
-    long residentKilobytes()
-    {
-        std::ifstream status ("/proc/self/status");
-        std::string line;
-
-        while (std::getline (status, line))
-            if (line.rfind ("VmRSS:", 0) == 0)
-                return std::stol (line.substr (6));
-
-        return -1;
     }
 }
 

@@ -3,11 +3,11 @@
 // test makes.
 
 #include "LearningCurveView.h"
+#include "ResidentMemory.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <functional>
 #include <string>
 
@@ -241,22 +241,6 @@ TEST (CurvePlot, OpenedDuringARunSaysTheTrendAndCheckpointsSoFar)
     trainer.current = curveOf (300, [] (int e) { return 0.3 / e; });
     trainer.listener->training_progressed();
     EXPECT_EQ (view.table.row_count(), 3);
-}
-
-namespace
-{
-    // The resident memory of this process, in kilobytes (Linux's /proc).
-    long residentKilobytes()
-    {
-        std::ifstream status ("/proc/self/status");
-        std::string line;
-
-        while (std::getline (status, line))
-            if (line.rfind ("VmRSS:", 0) == 0)
-                return std::stol (line.substr (6));
-
-        return -1;
-    }
 }
 
 TEST (CurvePlot, AHundredMillionEpochsWithTheViewOpenKeepMemoryBounded)

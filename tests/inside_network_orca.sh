@@ -42,9 +42,6 @@ began_saying()
     return 1
 }
 
-# carry_on: ends the test, saying what Orca said, once three checks have failed.
-carry_on() { [ "$failures" -lt 3 ] && return 0; show_orca_logs; said_in_all; finish; exit; }
-
 # Segment a lit, from the focus it starts with.
 mark
 press End

@@ -15,55 +15,22 @@ set -u
 
 binary=$1 title=$2 close_request=$3 dpi=${4:-96}
 source "$(dirname "$0")/window_driver.sh"
+source "$(dirname "$0")/companion_window.sh"
 work=$(mktemp -d)
 trap 'kill "$PROGRAM_PID" 2>/dev/null; rm -rf "$work"' EXIT
 
-INSIDE="$title: inside the network"
+COMPANION="$title: inside the network"
 VIEW_WIDTH=800 VIEW_HEIGHT=600
 
 # Input a's neuron, left of its letter: centred at (80, 96) in the view,
 # radius 10, in the shade of segment a's value.
 INPUT_A=(73 96)
 
-# scaled N: N logical pixels at the desktop's scale, rounded.
-scaled() { awk -v n="$1" -v dpi="$dpi" 'BEGIN { printf "%d", n * dpi / 96 + 0.5 }'; }
-
 [ "$dpi" != 96 ] && echo "Xft.dpi: $dpi" | xrdb -merge
 
 layout "$title" || exit 2
 start_program "$binary" "$title" || exit 1
-MAIN=$WINDOW MAIN_X=$WINDOW_X MAIN_Y=$WINDOW_Y MAIN_WIDTH=$WINDOW_WIDTH MAIN_HEIGHT=$WINDOW_HEIGHT
-
-inside_windows() { xdotool search --all --onlyvisible --name "^${INSIDE}\$" 2>/dev/null | wc -l; }
-
-# await_inside_windows N WHAT: waits until the program shows N such windows.
-await_inside_windows()
-{
-    local deadline=$((SECONDS + SETTLE_SECONDS))
-    until [ "$(inside_windows)" -eq "$1" ]; do
-        if [ $SECONDS -ge $deadline ]; then
-            fail "$2: $(inside_windows) inside the network windows, not $1"
-            return 1
-        fi
-        sleep 0.1
-    done
-    echo "ok: $2"
-}
-
-on_main()
-{
-    WINDOW=$MAIN WINDOW_X=$MAIN_X WINDOW_Y=$MAIN_Y WINDOW_WIDTH=$MAIN_WIDTH WINDOW_HEIGHT=$MAIN_HEIGHT
-    xdotool windowfocus --sync "$MAIN"
-}
-
-on_inside()
-{
-    local geometry
-    INSIDE_WINDOW=$(xdotool search --all --onlyvisible --name "^${INSIDE}\$" 2>/dev/null | head -n 1)
-    geometry=$(xdotool getwindowgeometry --shell "$INSIDE_WINDOW" 2>/dev/null) || return 1
-    eval "$geometry"
-    WINDOW=$INSIDE_WINDOW WINDOW_X=$X WINDOW_Y=$Y WINDOW_WIDTH=$WIDTH WINDOW_HEIGHT=$HEIGHT
-}
+remember_main
 
 # The focus and its outline on segment a, and the main window as it looks.
 press Tab
@@ -72,9 +39,9 @@ settled_pixel "$work/main_before.png" 91 43 "0 0 128" >/dev/null
 main_before=$(region "$work/main_before.png" 0 0 "$SCREEN_WIDTH" "$SCREEN_HEIGHT")
 
 press ctrl+i
-await_inside_windows 1 "Ctrl+I opened inside the network" || exit 1
-on_inside || exit 1
-check "its title" "$INSIDE" "$(xdotool getwindowname "$INSIDE_WINDOW")"
+await_companion_windows 1 "Ctrl+I opened inside the network" || exit 1
+on_companion || exit 1
+check "its title" "$COMPANION" "$(xdotool getwindowname "$COMPANION_WINDOW")"
 check "its size" "$(scaled $VIEW_WIDTH)x$(scaled $VIEW_HEIGHT)" "${WINDOW_WIDTH}x${WINDOW_HEIGHT}"
 check "beside the main window, at its top" "$((MAIN_X + MAIN_WIDTH)),$MAIN_Y" "$WINDOW_X,$WINDOW_Y"
 check "input a, unlit" "230 230 230" \
@@ -100,11 +67,11 @@ fi
 on_main
 press ctrl+i
 deadline=$((SECONDS + SETTLE_SECONDS))
-until [ "$(xdotool getwindowfocus)" == "$INSIDE_WINDOW" ] || [ $SECONDS -ge $deadline ]; do sleep 0.1; done
-check "Ctrl+I again gave the open one the keyboard" "$INSIDE_WINDOW" "$(xdotool getwindowfocus)"
-check "inside the network windows after Ctrl+I again" 1 "$(inside_windows)"
+until [ "$(xdotool getwindowfocus)" == "$COMPANION_WINDOW" ] || [ $SECONDS -ge $deadline ]; do sleep 0.1; done
+check "Ctrl+I again gave the open one the keyboard" "$COMPANION_WINDOW" "$(xdotool getwindowfocus)"
+check "inside the network windows after Ctrl+I again" 1 "$(companion_windows)"
 press Escape
-await_inside_windows 0 "Escape closed it"
+await_companion_windows 0 "Escape closed it"
 
 on_main
 shows "$work/main_after.png" 0 0 "$SCREEN_WIDTH" "$SCREEN_HEIGHT" "$main_before" \
@@ -115,14 +82,14 @@ press shift+F10
 press Down
 press Down
 press Return
-await_inside_windows 1 "Shift+F10 and its second item opened it"
+await_companion_windows 1 "Shift+F10 and its second item opened it"
 check "learning curve windows then" 0 "$(xdotool search --all --onlyvisible --name "^$title: learning curve\$" 2>/dev/null | wc -l)"
 
 # Segment a lit on the main window (End, its focus still there): input a's
 # neuron turns the red of a lit segment.
 on_main
 press End
-on_inside
+on_companion
 check "input a after End lit segment a" "255 0 0" "$(settled_pixel "$work/lit.png" "${INPUT_A[@]}" "255 0 0")"
 
 # Pointing at hidden neuron 3, at (250, 156), picks it: the dark blue square
@@ -135,7 +102,7 @@ xdotool mousemove --sync $((WINDOW_X + 504)) $((WINDOW_Y + 200))
 # blinking caret; this window has nothing that moves): one of three spans of
 # 3 s without a paint will do, where anything that paints by itself paints in all.
 for span in 1 2 3; do
-    paints=$("$WINDOW_DRIVER_HOME/x_screen.py" paints "$INSIDE_WINDOW" 3)
+    paints=$("$WINDOW_DRIVER_HOME/x_screen.py" paints "$COMPANION_WINDOW" 3)
     [ "$paints" -eq 0 ] && break
 done
 check "paints of the window in 3 s of nothing" 0 "$paints"
@@ -144,6 +111,6 @@ check "paints of the window in 3 s of nothing" 0 "$paints"
 on_main
 close_window "$close_request"
 check "exit status after the close request" 0 "$EXIT_STATUS"
-check "inside the network windows once the program ended" 0 "$(inside_windows)"
+check "inside the network windows once the program ended" 0 "$(companion_windows)"
 
 finish

@@ -15,10 +15,11 @@ set -u
 
 binary=$1 title=$2 close_request=$3 dpi=${4:-96}
 source "$(dirname "$0")/window_driver.sh"
+source "$(dirname "$0")/companion_window.sh"
 work=$(mktemp -d)
 trap 'kill "$PROGRAM_PID" 2>/dev/null; rm -rf "$work"' EXIT
 
-CURVE="$title: learning curve"
+COMPANION="$title: learning curve"
 VIEW_WIDTH=636 VIEW_HEIGHT=420
 
 # The plot's area inside its axes, in the view: 62 to 404 across, 34 to 374
@@ -29,46 +30,11 @@ PLOT=(62 34 342 340) INSIDE=(64 34 338 338)
 # over white.
 RED="#C80000" FAINTER="#ECA6A6"
 
-# scaled N: N logical pixels at the desktop's scale, rounded.
-scaled() { awk -v n="$1" -v dpi="$dpi" 'BEGIN { printf "%d", n * dpi / 96 + 0.5 }'; }
-
 [ "$dpi" != 96 ] && echo "Xft.dpi: $dpi" | xrdb -merge
 
 layout "$title" || exit 2
 start_program "$binary" "$title" || exit 1
-MAIN=$WINDOW MAIN_X=$WINDOW_X MAIN_Y=$WINDOW_Y MAIN_WIDTH=$WINDOW_WIDTH MAIN_HEIGHT=$WINDOW_HEIGHT
-
-curve_windows() { xdotool search --all --onlyvisible --name "^${CURVE}\$" 2>/dev/null | wc -l; }
-
-# await_curve_windows N WHAT: waits until the program shows N learning curve windows.
-await_curve_windows()
-{
-    local deadline=$((SECONDS + SETTLE_SECONDS))
-    until [ "$(curve_windows)" -eq "$1" ]; do
-        if [ $SECONDS -ge $deadline ]; then
-            fail "$2: $(curve_windows) learning curve windows, not $1"
-            return 1
-        fi
-        sleep 0.1
-    done
-    echo "ok: $2"
-}
-
-# on_main / on_curve: the keyboard to that window, and the driver's coordinates too.
-on_main()
-{
-    WINDOW=$MAIN WINDOW_X=$MAIN_X WINDOW_Y=$MAIN_Y WINDOW_WIDTH=$MAIN_WIDTH WINDOW_HEIGHT=$MAIN_HEIGHT
-    xdotool windowfocus --sync "$MAIN"
-}
-
-on_curve()
-{
-    local geometry
-    CURVE_WINDOW=$(xdotool search --all --onlyvisible --name "^${CURVE}\$" 2>/dev/null | head -n 1)
-    geometry=$(xdotool getwindowgeometry --shell "$CURVE_WINDOW" 2>/dev/null) || return 1
-    eval "$geometry"
-    WINDOW=$CURVE_WINDOW WINDOW_X=$X WINDOW_Y=$Y WINDOW_WIDTH=$WIDTH WINDOW_HEIGHT=$HEIGHT
-}
+remember_main
 
 # pixels_of FILE COLOUR: how many pixels inside the plot's axes show COLOUR.
 pixels_of()
@@ -78,9 +44,9 @@ pixels_of()
 }
 
 press ctrl+l
-await_curve_windows 1 "Ctrl+L opened the learning curve" || exit 1
-on_curve || exit 1
-check "its title" "$CURVE" "$(xdotool getwindowname "$CURVE_WINDOW")"
+await_companion_windows 1 "Ctrl+L opened the learning curve" || exit 1
+on_companion || exit 1
+check "its title" "$COMPANION" "$(xdotool getwindowname "$COMPANION_WINDOW")"
 check "its size" "$(scaled $VIEW_WIDTH)x$(scaled $VIEW_HEIGHT)" "${WINDOW_WIDTH}x${WINDOW_HEIGHT}"
 check "beside the main window, at its top" "$((MAIN_X + MAIN_WIDTH)),$MAIN_Y" "$WINDOW_X,$WINDOW_Y"
 check "the plot's white inside its axes" "255 255 255" "$(settled_pixel "$work/curve.png" "$(scaled 80)" "$(scaled 60)" "255 255 255")"
@@ -96,7 +62,7 @@ fi
 # Escape closes it; the main window then looks as before it opened, the
 # focus and its outline back on segment a.
 press Escape
-await_curve_windows 0 "Escape closed it"
+await_companion_windows 0 "Escape closed it"
 
 on_main
 press Tab
@@ -108,10 +74,10 @@ main_before=$(region "$work/main_before.png" 0 0 "$SCREEN_WIDTH" "$SCREEN_HEIGHT
 press Menu
 press Down
 press Return
-await_curve_windows 1 "the menu key and its item opened it"
-on_curve
-"$close_request" "$CURVE_WINDOW"
-await_curve_windows 0 "its close button closed it"
+await_companion_windows 1 "the menu key and its item opened it"
+on_companion
+"$close_request" "$COMPANION_WINDOW"
+await_companion_windows 0 "its close button closed it"
 kill -0 "$PROGRAM_PID" 2>/dev/null || fail "the program ended with the learning curve's window"
 
 on_main
@@ -121,32 +87,32 @@ shows "$work/main_after.png" 0 0 "$SCREEN_WIDTH" "$SCREEN_HEIGHT" "$main_before"
 press shift+F10
 press Down
 press Return
-await_curve_windows 1 "Shift+F10 and its item opened it"
-on_curve
+await_companion_windows 1 "Shift+F10 and its item opened it"
+on_companion
 
 # At most one: Ctrl+L on the main window brings the open one back.
 on_main
 press ctrl+l
 deadline=$((SECONDS + SETTLE_SECONDS))
-until [ "$(xdotool getwindowfocus)" == "$CURVE_WINDOW" ] || [ $SECONDS -ge $deadline ]; do sleep 0.1; done
-check "Ctrl+L again gave the open one the keyboard" "$CURVE_WINDOW" "$(xdotool getwindowfocus)"
-check "learning curve windows after Ctrl+L again" 1 "$(curve_windows)"
+until [ "$(xdotool getwindowfocus)" == "$COMPANION_WINDOW" ] || [ $SECONDS -ge $deadline ]; do sleep 0.1; done
+check "Ctrl+L again gave the open one the keyboard" "$COMPANION_WINDOW" "$(xdotool getwindowfocus)"
+check "learning curve windows after Ctrl+L again" 1 "$(companion_windows)"
 press Escape
-await_curve_windows 0 "Escape closed it again"
+await_companion_windows 0 "Escape closed it again"
 
 # A right click on the screen's background, then the item.
 on_main
 xdotool mousemove --sync $((MAIN_X + 5)) $((MAIN_Y + 5)) click 3
 press Down
 press Return
-await_curve_windows 1 "a right click on the background and its item opened it"
-on_curve
+await_companion_windows 1 "a right click on the background and its item opened it"
+on_companion
 
 # A long training: the curve grows while it runs, the main window answering.
 on_main
 type_into "$EDITOR_X" "$EDITOR_Y" 999999999
 press Return
-on_curve
+on_companion
 screenshot "$work/growing.png"
 plot=$(region "$work/growing.png" "${PLOT[@]}")
 changes "$work/growing.png" "${PLOT[@]}" "$plot" || fail "the curve did not grow during a long training"
@@ -159,9 +125,9 @@ press Escape
 # blinking caret; the curve's window has nothing that moves). The last paint
 # of the run may come late on a busy machine: one of three spans of 3 s
 # without a paint will do, where anything that paints by itself paints in all.
-on_curve
+on_companion
 for span in 1 2 3; do
-    paints=$("$WINDOW_DRIVER_HOME/x_screen.py" paints "$CURVE_WINDOW" 3)
+    paints=$("$WINDOW_DRIVER_HOME/x_screen.py" paints "$COMPANION_WINDOW" 3)
     [ "$paints" -eq 0 ] && break
 done
 check "paints of the curve's window in 3 s of nothing" 0 "$paints"
@@ -174,7 +140,7 @@ red=$(pixels_of "$work/stopped.png" "$RED")
 [ "$red" -gt 200 ] && echo "ok: the curve drawn in red ($red pixels)" || fail "the curve is not drawn in red ($red pixels)"
 on_main
 click "$RESET_X" "$RESET_Y"
-on_curve
+on_companion
 deadline=$((SECONDS + SETTLE_SECONDS))
 until screenshot "$work/reset.png"; [ "$(pixels_of "$work/reset.png" "$RED")" -eq 0 ] || [ $SECONDS -ge $deadline ]; do sleep 0.2; done
 check "red pixels once Reset made a new network" 0 "$(pixels_of "$work/reset.png" "$RED")"
@@ -186,6 +152,6 @@ faint=$(pixels_of "$work/reset.png" "$FAINTER")
 on_main
 close_window "$close_request"
 check "exit status after the close request" 0 "$EXIT_STATUS"
-check "learning curve windows once the program ended" 0 "$(curve_windows)"
+check "learning curve windows once the program ended" 0 "$(companion_windows)"
 
 finish

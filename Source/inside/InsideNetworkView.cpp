@@ -77,6 +77,27 @@ juce::Colour WeightStyle::colour_of (double weight)
     return weight < 0.0 ? negative : positive;
 }
 
+void WeightStyle::draw (juce::Graphics& g, juce::Point<float> from, juce::Point<float> to, double weight)
+{
+    juce::Path line;
+    line.startNewSubPath (from);
+    line.lineTo (to);
+    const juce::PathStrokeType stroke (width_of (weight), juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
+    g.setColour (colour_of (weight));
+
+    if (is_dashed (weight))
+    {
+        const std::array<float, 2> dashes { dash, gap };
+        juce::Path dashed;
+        stroke.createDashedStroke (dashed, line, dashes.data(), static_cast<int> (dashes.size()));
+        g.fillPath (dashed);
+    }
+    else
+    {
+        g.strokePath (line, stroke);
+    }
+}
+
 juce::String number_text (double value)
 {
     // A value that two decimals show as zero is shown as zero, without a sign.
@@ -299,27 +320,6 @@ void NetworkPicture::focusGained (FocusChangeType)
     repaint();
 }
 
-void NetworkPicture::draw_weight (juce::Graphics& g, juce::Point<float> from, juce::Point<float> to, double weight) const
-{
-    juce::Path line;
-    line.startNewSubPath (from);
-    line.lineTo (to);
-    const juce::PathStrokeType stroke (WeightStyle::width_of (weight), juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
-    g.setColour (WeightStyle::colour_of (weight));
-
-    if (WeightStyle::is_dashed (weight))
-    {
-        const std::array<float, 2> dashes { WeightStyle::dash, WeightStyle::gap };
-        juce::Path dashed;
-        stroke.createDashedStroke (dashed, line, dashes.data(), static_cast<int> (dashes.size()));
-        g.fillPath (dashed);
-    }
-    else
-    {
-        g.strokePath (line, stroke);
-    }
-}
-
 void NetworkPicture::draw_bias_ring (juce::Graphics& g, juce::Point<float> centre, double weight) const
 {
     // Its inside a gap away from the neuron, however wide it is.
@@ -381,7 +381,7 @@ void NetworkPicture::paint (juce::Graphics& g)
     for (int layer = hidden_layer; layer <= output_layer; ++layer)
         for (int n = 0; n < count_in (layer); ++n)
             for (int k = 0; k < count_in (layer - 1); ++k)
-                draw_weight (g, centre_of ({ layer - 1, k }), centre_of ({ layer, n }), snapshot.weight (layer, n, k));
+                WeightStyle::draw (g, centre_of ({ layer - 1, k }), centre_of ({ layer, n }), snapshot.weight (layer, n, k));
 
     for (int layer = hidden_layer; layer <= output_layer; ++layer)
         for (int n = 0; n < count_in (layer); ++n)
@@ -438,23 +438,7 @@ void WeightLegend::paint (juce::Graphics& g)
 
     const auto line_sample = [&g] (float y, double weight, float from, float to)
     {
-        juce::Path line;
-        line.startNewSubPath (from, y);
-        line.lineTo (to, y);
-        const juce::PathStrokeType stroke (WeightStyle::width_of (weight), juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
-        g.setColour (WeightStyle::colour_of (weight));
-
-        if (WeightStyle::is_dashed (weight))
-        {
-            const std::array<float, 2> dashes { WeightStyle::dash, WeightStyle::gap };
-            juce::Path dashed;
-            stroke.createDashedStroke (dashed, line, dashes.data(), static_cast<int> (dashes.size()));
-            g.fillPath (dashed);
-        }
-        else
-        {
-            g.strokePath (line, stroke);
-        }
+        WeightStyle::draw (g, { from, y }, { to, y }, weight);
     };
 
     const auto words = [&] (int row, const juce::String& text)

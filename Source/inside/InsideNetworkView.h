@@ -45,6 +45,9 @@ struct WeightStyle
     static float width_of (double weight);
     static juce::Colour colour_of (double weight);
     static bool is_dashed (double weight)   { return weight < 0.0; }
+
+    // Draws a weight as a line from one point to another.
+    static void draw (juce::Graphics& g, juce::Point<float> from, juce::Point<float> to, double weight);
 };
 
 // A number as the view shows and says it: two decimals, a minus sign where it
@@ -116,7 +119,6 @@ public:
 private:
     int count_in (int layer) const;
     std::optional<NeuronPlace> neuron_at (juce::Point<float> point) const;
-    void draw_weight (juce::Graphics& g, juce::Point<float> from, juce::Point<float> to, double weight) const;
     void draw_bias_ring (juce::Graphics& g, juce::Point<float> centre, double weight) const;
     void draw_neuron (juce::Graphics& g, NeuronPlace neuron, const juce::String& label, bool label_inside) const;
 
