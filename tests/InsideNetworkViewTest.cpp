@@ -262,10 +262,10 @@ TEST_F (InsideView, TabulatesTheHiddenNeuronsAndSaysTheMostActive)
     ASSERT_EQ (table.column_count(), 5);
 
     const struct { int row; const char* cells[5]; } rows[] {
-        { 0, { "Hidden neuron 1", "0.27", "-1.00", "a, 20.00", "0, 0.05" } },        // sigmoid (-1) = 0.269
-        { 1, { "Hidden neuron 2", "0.56", "0.25", "b, -0.90", "0, 0.05" } },         // sigmoid (0.25) = 0.562
-        { 3, { "Hidden neuron 4", "0.50", "0.00", "g, 4.00", "0, 0.05" } },
-        { 6, { "Hidden neuron 7", "1.00", "12.00", "d, -6.00", "3, -7.50" } },       // sigmoid (12) = 0.999994
+        { 0, { "Hidden neuron 1", "0.27", "-1.00", "A, 20.00", "0, 0.05" } },        // sigmoid (-1) = 0.269
+        { 1, { "Hidden neuron 2", "0.56", "0.25", "B, -0.90", "0, 0.05" } },         // sigmoid (0.25) = 0.562
+        { 3, { "Hidden neuron 4", "0.50", "0.00", "G, 4.00", "0, 0.05" } },
+        { 6, { "Hidden neuron 7", "1.00", "12.00", "D, -6.00", "3, -7.50" } },       // sigmoid (12) = 0.999994
     };
 
     for (const auto& r : rows)
@@ -274,7 +274,7 @@ TEST_F (InsideView, TabulatesTheHiddenNeuronsAndSaysTheMostActive)
 
     // Output 9's bias weight of 4 makes it the highest.
     const auto values = valuesFor (std::vector<double> (7, 0.0));
-    EXPECT_EQ (view.picture.getDescription(), "Hidden neuron 7 is most active, 1.00, from its bias weight alone. Output 9 is highest, "
+    EXPECT_EQ (view.picture.getDescription(), "Hidden neuron 7 is most active, 1.00, from its bias weight alone. The highest output is 9, "
                                               + twoDecimals (values[2][9]) + ".");
 
     // The table's focused row's numbers, in full, beside it: the view on the
@@ -284,7 +284,7 @@ TEST_F (InsideView, TabulatesTheHiddenNeuronsAndSaysTheMostActive)
     view.table.focus_cell (6, 0);
     ASSERT_TRUE (view.table.hasKeyboardFocus (true));
     EXPECT_EQ (view.details.getText(), "Hidden neuron 7\nOutput: 1.00\nBias weight: 12.00\nWeights in:\n"
-                                       "from a: 0.05\nfrom b: 0.05\nfrom c: 0.05\nfrom d: -6.00\nfrom e: 0.05\nfrom f: 0.05\nfrom g: 0.05");
+                                       "from A: 0.05\nfrom B: 0.05\nfrom C: 0.05\nfrom D: -6.00\nfrom E: 0.05\nfrom F: 0.05\nfrom G: 0.05");
     EXPECT_EQ (view.details.getTitle(), "Numbers of hidden neuron 7");
 }
 
@@ -299,7 +299,7 @@ TEST_F (InsideView, FollowsASliderMoveATrainingAndAReset)
     EXPECT_EQ (pictureOf (view).getPixelAt (juce::roundToInt (view.picture.centre_of ({ 0, 0 }).x) - 7,
                                             juce::roundToInt (view.picture.centre_of ({ 0, 0 }).y)), rgb (255, 0, 0))
         << "input a shaded as lit";
-    EXPECT_TRUE (view.picture.getDescription().startsWith ("Hidden neuron 1 is most active, 1.00; it follows segment a most."))
+    EXPECT_TRUE (view.picture.getDescription().startsWith ("Hidden neuron 1 is most active, 1.00; most of all it follows segment A."))
         << view.picture.getDescription();
 
     // Segment d lit too: it holds hidden neuron 7 back, 12 - 6 leaves 0.998,
@@ -307,7 +307,7 @@ TEST_F (InsideView, FollowsASliderMoveATrainingAndAReset)
     screen.segment_sliders[3].setValue (1.0, juce::sendNotificationSync);
     EXPECT_EQ (view.table.cell_text (6, 1), "1.00");
     screen.segment_sliders[0].setValue (0.0, juce::sendNotificationSync);
-    EXPECT_TRUE (view.picture.getDescription().startsWith ("Hidden neuron 7 is most active, 1.00; segment d holds it back most."))
+    EXPECT_TRUE (view.picture.getDescription().startsWith ("Hidden neuron 7 is most active, 1.00; most of all it is held back by segment D."))
         << view.picture.getDescription();
 
     // One epoch changes every bias weight; the table shows the trained one.
@@ -358,7 +358,7 @@ TEST_F (InsideView, PicksANeuronWithTheArrowKeysAndShowsItsNumbers)
 
     view.picture.keyPressed (juce::KeyPress (juce::KeyPress::leftKey));
     view.picture.keyPressed (juce::KeyPress (juce::KeyPress::leftKey));
-    EXPECT_EQ (view.details.getText().upToFirstOccurrenceOf ("\n", false, false), "Input a, top");
+    EXPECT_EQ (view.details.getText().upToFirstOccurrenceOf ("\n", false, false), "Input A, top");
 
     // Writes the view as it looks, where asked to, for a person to look at.
     if (const auto* path = std::getenv ("GLIMT_INSIDE_VIEW_PNG"))

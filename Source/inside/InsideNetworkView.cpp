@@ -42,10 +42,24 @@ namespace
         return segment_letters[static_cast<std::size_t> (segment)];
     }
 
-    juce::String output_name (const std::vector<juce::String>& names, int output)
+    // A name of one letter as words give it, a capital, as the main screen
+    // names its segments ("Segment A, top"): espeak-ng says a capital as the
+    // letter, where a lone "a" is the article.
+    juce::String in_words (const juce::String& name)
+    {
+        return name.length() == 1 ? name.toUpperCase() : name;
+    }
+
+    // An output's name as the picture labels it, and as words give it.
+    juce::String output_label (const std::vector<juce::String>& names, int output)
     {
         return output >= 0 && static_cast<std::size_t> (output) < names.size() ? names[static_cast<std::size_t> (output)]
                                                                                  : juce::String (output);
+    }
+
+    juce::String output_name (const std::vector<juce::String>& names, int output)
+    {
+        return in_words (output_label (names, output));
     }
 
     // The index of the value farthest from 0 of those given.
@@ -112,7 +126,7 @@ juce::String number_text (double value)
 juce::String neuron_name (const std::vector<juce::String>& output_names, NeuronPlace neuron)
 {
     if (neuron.layer == input_layer)
-        return "Input " + letter_of (neuron.index) + ", " + segment_places[static_cast<std::size_t> (neuron.index)];
+        return "Input " + in_words (letter_of (neuron.index)) + ", " + segment_places[static_cast<std::size_t> (neuron.index)];
 
     if (neuron.layer == hidden_layer)
         return "Hidden neuron " + juce::String (neuron.index + 1);
@@ -139,12 +153,15 @@ juce::String describe_network (const NetworkSnapshot& network, const std::vector
     juce::String words = "Hidden neuron " + juce::String (hidden + 1) + " is most active, "
                        + number_text (network.value (hidden_layer, hidden));
 
+    // A letter is said as the letter before a comma or a full stop, but as
+    // the article before a word ("segment a holds" is "segment uh holds"),
+    // so the words end with it.
     if (added (input) == 0.0)
         words << ", from its bias weight alone.";
     else if (added (input) < 0.0)
-        words << "; segment " << letter_of (input) << " holds it back most.";
+        words << "; most of all it is held back by segment " << in_words (letter_of (input)) << ".";
     else
-        words << "; it follows segment " << letter_of (input) << " most.";
+        words << "; most of all it follows segment " << in_words (letter_of (input)) << ".";
 
     const auto outputs = network.layers[2];
 
@@ -152,7 +169,7 @@ juce::String describe_network (const NetworkSnapshot& network, const std::vector
         return words + " The output is " + number_text (network.value (output_layer, 0)) + ".";
 
     const auto highest = strongest (outputs, [&] (int o) { return network.value (output_layer, o); });
-    return words + " Output " + output_name (output_names, highest) + " is highest, "
+    return words + " The highest output is " + output_name (output_names, highest) + ", "
          + number_text (network.value (output_layer, highest)) + ".";
 }
 
@@ -180,7 +197,7 @@ juce::String describe_neuron (const NetworkSnapshot& network, const std::vector<
     lines.add ("Weights in:");
 
     for (int k = 0; k < inputs; ++k)
-        lines.add ("from " + (neuron.layer == hidden_layer ? letter_of (k) : "hidden neuron " + juce::String (k + 1))
+        lines.add ("from " + (neuron.layer == hidden_layer ? in_words (letter_of (k)) : "hidden neuron " + juce::String (k + 1))
                    + ": " + number_text (network.weight (neuron.layer, neuron.index, k)));
 
     return lines.joinIntoString ("\n");
@@ -201,7 +218,7 @@ std::vector<std::vector<juce::String>> hidden_neuron_rows (const NetworkSnapshot
         rows.push_back ({ neuron_name (output_names, { hidden_layer, h }),
                           number_text (network.value (hidden_layer, h)),
                           number_text (network.weight (hidden_layer, h, network.layers[0])),
-                          letter_of (input) + ", " + number_text (network.weight (hidden_layer, h, input)),
+                          in_words (letter_of (input)) + ", " + number_text (network.weight (hidden_layer, h, input)),
                           output_name (output_names, output) + ", " + number_text (network.weight (output_layer, output, h)) });
     }
 
@@ -394,7 +411,7 @@ void NetworkPicture::paint (juce::Graphics& g)
         draw_neuron (g, { hidden_layer, h }, juce::String (h + 1), true);
 
     for (int o = 0; o < count_in (output_layer); ++o)
-        draw_neuron (g, { output_layer, o }, output_name (names, o), false);
+        draw_neuron (g, { output_layer, o }, output_label (names, o), false);
 
     if (chosen.has_value())
     {
