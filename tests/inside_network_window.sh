@@ -85,9 +85,11 @@ press Return
 await_companion_windows 1 "Shift+F10 and its second item opened it"
 check "learning curve windows then" 0 "$(xdotool search --all --onlyvisible --name "^$title: learning curve\$" 2>/dev/null | wc -l)"
 
-# Segment a lit on the main window (End, its focus still there): input a's
-# neuron turns the red of a lit segment.
+# Segment a lit on the main window (End, its focus still there, once the
+# window has the keyboard back: the outline round segment a shows it): input
+# a's neuron turns the red of a lit segment.
 on_main
+check "segment a's outline back on the main window" "0 0 128" "$(settled_pixel "$work/main_focus.png" 91 43 "0 0 128")"
 press End
 on_companion
 check "input a after End lit segment a" "255 0 0" "$(settled_pixel "$work/lit.png" "${INPUT_A[@]}" "255 0 0")"
