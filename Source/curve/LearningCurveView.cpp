@@ -1,5 +1,7 @@
 #include "LearningCurveView.h"
 
+#include "Language.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -35,7 +37,7 @@ namespace
             return { epoch_count_text (static_cast<std::int64_t> (std::pow (10.0, power))), {} };
 
         if (power < 0 && power >= -3)
-            return { "0." + juce::String::repeatedString ("0", -power - 1) + "1", {} };
+            return { glimt_language::number_text ("0." + juce::String::repeatedString ("0", -power - 1) + "1"), {} };
 
         return { "10", juce::String (power) };
     }
@@ -108,13 +110,13 @@ juce::String error_with_two_digits (double error)
         return "0";
 
     if (error < smallest_drawn())
-        return "below 0.000000000001";
+        return TRANS ("below {number}").replace ("{number}", glimt_language::number_text ("0.000000000001"));
 
     // Decimals that give two significant digits: 0.31 has 2, 0.00035 has 5.
     const auto decimals = std::max (1, 1 - static_cast<int> (std::floor (std::log10 (error))));
     std::array<char, 40> text {};
     std::snprintf (text.data(), text.size(), "%.*f", decimals, error);
-    return text.data();
+    return glimt_language::number_text (text.data());
 }
 
 juce::String epoch_count_text (std::int64_t epochs)
@@ -130,7 +132,7 @@ juce::String epoch_count_text (std::int64_t epochs)
         grouped << digits[i];
     }
 
-    return grouped;
+    return glimt_language::number_text (grouped);
 }
 
 std::vector<Checkpoint> checkpoints_of (const LearningCurve& curve)
@@ -161,11 +163,11 @@ juce::String describe_trend (const LearningCurve& current, const LearningCurve& 
 
     if (epochs == 0)
     {
-        words = "Not trained since the network was made.";
+        words = TRANS ("Not trained since the network was made.");
     }
     else if (epochs == 1)
     {
-        words = "Training error " + error_with_two_digits (current.last_error()) + " after 1 epoch.";
+        words = TRANS ("Training error {error} after 1 epoch.").replace ("{error}", error_with_two_digits (current.last_error()));
     }
     else
     {
@@ -175,10 +177,13 @@ juce::String describe_trend (const LearningCurve& current, const LearningCurve& 
         const auto fell = last < first;
 
         if (first_text == last_text)
-            words = "Training error stayed at " + last_text + " from epoch 1 to epoch " + epoch_count_text (epochs);
+            words = TRANS ("Training error stayed at {error} from epoch 1 to epoch {epoch}").replace ("{error}", last_text);
         else
-            words = "Training error " + juce::String (fell ? "fell" : "rose") + " from " + first_text + " at epoch 1 to "
-                  + last_text + " at epoch " + epoch_count_text (epochs);
+            words = (fell ? TRANS ("Training error fell from {first} at epoch 1 to {error} at epoch {epoch}")
+                          : TRANS ("Training error rose from {first} at epoch 1 to {error} at epoch {epoch}"))
+                        .replace ("{first}", first_text).replace ("{error}", last_text);
+
+        words = words.replace ("{epoch}", epoch_count_text (epochs));
 
         // Back from the end, as long as the error stays within a tenth of where it ended.
         auto steady_since = epochs;
@@ -194,14 +199,16 @@ juce::String describe_trend (const LearningCurve& current, const LearningCurve& 
         if (first_text == last_text)
             words << ".";
         else if (steady_since <= epochs / 2)
-            words << "; little change since epoch " << epoch_count_text (steady_since) << ".";
+            words << TRANS ("; little change since epoch {epoch}.").replace ("{epoch}", epoch_count_text (steady_since));
         else
-            words << (fell ? ", still falling." : ", still rising.");
+            words << (fell ? TRANS (", still falling.") : TRANS (", still rising."));
     }
 
     if (previous.epoch_count() > 0)
-        words << " Before the last Reset: " << error_with_two_digits (previous.last_error()) << " after "
-              << epoch_count_text (previous.epoch_count()) << (previous.epoch_count() == 1 ? " epoch." : " epochs.");
+        words << " " << (previous.epoch_count() == 1 ? TRANS ("Before the last Reset: {error} after 1 epoch.")
+                                                     : TRANS ("Before the last Reset: {error} after {count} epochs."))
+                            .replace ("{error}", error_with_two_digits (previous.last_error()))
+                            .replace ("{count}", epoch_count_text (previous.epoch_count()));
 
     return words;
 }
@@ -211,7 +218,7 @@ const juce::Colour CurvePlot::curve_colour = juce::Colour::fromRGB (200, 0, 0);
 
 CurvePlot::CurvePlot()
 {
-    setTitle ("Learning curve");
+    setTitle (TRANS ("Learning curve"));
     setWantsKeyboardFocus (true);
 }
 
@@ -299,9 +306,9 @@ void CurvePlot::draw_axes (juce::Graphics& g, const CurveScales& s) const
     g.drawHorizontalLine (juce::roundToInt (plot.getBottom()), plot.getX(), plot.getRight());
 
     g.setFont (text_height);
-    g.drawText ("Training error", juce::Rectangle<float> (4.0f, 4.0f, 120.0f, text_height + 4.0f),
+    g.drawText (TRANS ("Training error"), juce::Rectangle<float> (4.0f, 4.0f, 120.0f, text_height + 4.0f),
                 juce::Justification::centredLeft, false);
-    g.drawText ("Epochs", juce::Rectangle<float> (plot.getX(), plot.getBottom() + 26.0f, plot.getWidth(), text_height + 4.0f),
+    g.drawText (TRANS ("Epochs"), juce::Rectangle<float> (plot.getX(), plot.getBottom() + 26.0f, plot.getWidth(), text_height + 4.0f),
                 juce::Justification::centred, false);
 }
 
@@ -372,10 +379,10 @@ void CurvePlot::draw_legend (juce::Graphics& g, const CurveScales& s) const
     auto x = s.plot.getRight();
 
     // From the right: the run before "Reset" last, where there is one.
-    std::vector<std::pair<juce::String, bool>> entries { { "This network", false } };
+    std::vector<std::pair<juce::String, bool>> entries { { TRANS ("This network"), false } };
 
     if (previous.epoch_count() > 0)
-        entries.push_back ({ "Before Reset", true });
+        entries.push_back ({ TRANS ("Before Reset"), true });
 
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
     {
@@ -433,7 +440,7 @@ LearningCurveView::LearningCurveView (TrainerState& trainer_to_show)
     addAndMakeVisible (plot);
     addAndMakeVisible (table_caption);
     addAndMakeVisible (table);
-    table_caption.setText ("Checkpoints", juce::dontSendNotification);
+    table_caption.setText (TRANS ("Checkpoints"), juce::dontSendNotification);
     table_caption.setFont (text_height);
     table_caption.setColour (juce::Label::backgroundColourId, background);
 

@@ -114,11 +114,11 @@ public:
     static constexpr int width = 636, height = 420;
 
     // The name after the program's in the window's title.
-    static constexpr const char* title_suffix = "learning curve";
+    static constexpr const char* title_suffix = NEEDS_TRANS ("learning curve");
 
     CurvePlot plot;
-    TextTable table { "Checkpoints", { { "Epoch", 0.5f, juce::Justification::centredRight },
-                                       { "Training error", 0.5f, juce::Justification::centredLeft } } };
+    TextTable table { TRANS ("Checkpoints"), { { TRANS ("Epoch"), 0.5f, juce::Justification::centredRight },
+                                       { TRANS ("Training error"), 0.5f, juce::Justification::centredLeft } } };
 
 private:
     void training_progressed() override;

@@ -1,5 +1,6 @@
 #include "InsideNetworkView.h"
 
+#include "Language.h"
 #include "SegmentColour.h"
 
 #include <algorithm>
@@ -22,7 +23,8 @@ namespace
     constexpr int input_layer = 0, hidden_layer = 1, output_layer = 2;
 
     const std::array<const char*, 7> segment_letters { "a", "b", "c", "d", "e", "f", "g" };
-    const std::array<const char*, 7> segment_places { "top", "upper right", "lower right", "bottom", "lower left", "upper left", "middle" };
+    const std::array<const char*, 7> segment_places { NEEDS_TRANS ("top"), NEEDS_TRANS ("upper right"), NEEDS_TRANS ("lower right"), NEEDS_TRANS ("bottom"),
+                                                      NEEDS_TRANS ("lower left"), NEEDS_TRANS ("upper left"), NEEDS_TRANS ("middle") };
 
     // Where each input sits, as its segment does in a digit: a at the top, b
     // and c down the right, d at the bottom, e and f up the left, g in the middle.
@@ -53,7 +55,7 @@ namespace
     // An output's name as the picture labels it, and as words give it.
     juce::String output_label (const std::vector<juce::String>& names, int output)
     {
-        return output >= 0 && static_cast<std::size_t> (output) < names.size() ? names[static_cast<std::size_t> (output)]
+        return output >= 0 && static_cast<std::size_t> (output) < names.size() ? TRANS (names[static_cast<std::size_t> (output)])
                                                                                  : juce::String (output);
     }
 
@@ -116,25 +118,26 @@ juce::String number_text (double value)
 {
     // A value that two decimals show as zero is shown as zero, without a sign.
     if (std::abs (value) < 0.005)
-        return "0.00";
+        return glimt_language::number_text ("0.00");
 
     std::array<char, 40> text {};
     std::snprintf (text.data(), text.size(), "%.2f", value);
-    return text.data();
+    return glimt_language::number_text (text.data());
 }
 
 juce::String neuron_name (const std::vector<juce::String>& output_names, NeuronPlace neuron)
 {
     if (neuron.layer == input_layer)
-        return "Input " + in_words (letter_of (neuron.index)) + ", " + segment_places[static_cast<std::size_t> (neuron.index)];
+        return TRANS ("Input {segment}, {place}").replace ("{segment}", in_words (letter_of (neuron.index)))
+                                                 .replace ("{place}", TRANS (segment_places[static_cast<std::size_t> (neuron.index)]));
 
     if (neuron.layer == hidden_layer)
-        return "Hidden neuron " + juce::String (neuron.index + 1);
+        return TRANS ("Hidden neuron {number}").replace ("{number}", juce::String (neuron.index + 1));
 
     if (output_names.size() == 1)
-        return "Output neuron";
+        return TRANS ("Output neuron");
 
-    return "Output neuron " + output_name (output_names, neuron.index);
+    return TRANS ("Output neuron {name}").replace ("{name}", output_name (output_names, neuron.index));
 }
 
 juce::String describe_network (const NetworkSnapshot& network, const std::vector<juce::String>& output_names)
@@ -150,27 +153,27 @@ juce::String describe_network (const NetworkSnapshot& network, const std::vector
     const auto input = strongest (network.layers[0], added);
 
     // Values lie between 0 and 1: the highest is the farthest from 0.
-    juce::String words = "Hidden neuron " + juce::String (hidden + 1) + " is most active, "
-                       + number_text (network.value (hidden_layer, hidden));
+    juce::String words = TRANS ("Hidden neuron {number} is most active, {value}").replace ("{number}", juce::String (hidden + 1))
+                                                                                 .replace ("{value}", number_text (network.value (hidden_layer, hidden)));
 
     // A letter is said as the letter before a comma or a full stop, but as
     // the article before a word ("segment a holds" is "segment uh holds"),
     // so the words end with it.
     if (added (input) == 0.0)
-        words << ", from its bias weight alone.";
+        words << TRANS (", from its bias weight alone.");
     else if (added (input) < 0.0)
-        words << "; most of all it is held back by segment " << in_words (letter_of (input)) << ".";
+        words << TRANS ("; most of all it is held back by segment {segment}.").replace ("{segment}", in_words (letter_of (input)));
     else
-        words << "; most of all it follows segment " << in_words (letter_of (input)) << ".";
+        words << TRANS ("; most of all it follows segment {segment}.").replace ("{segment}", in_words (letter_of (input)));
 
     const auto outputs = network.layers[2];
 
     if (outputs == 1)
-        return words + " The output is " + number_text (network.value (output_layer, 0)) + ".";
+        return words + " " + TRANS ("The output is {value}.").replace ("{value}", number_text (network.value (output_layer, 0)));
 
     const auto highest = strongest (outputs, [&] (int o) { return network.value (output_layer, o); });
-    return words + " The highest output is " + output_name (output_names, highest) + ", "
-         + number_text (network.value (output_layer, highest)) + ".";
+    return words + " " + TRANS ("The highest output is {name}, {value}.").replace ("{name}", output_name (output_names, highest))
+                                                                           .replace ("{value}", number_text (network.value (output_layer, highest)));
 }
 
 juce::String describe_neuron (const NetworkSnapshot& network, const std::vector<juce::String>& output_names, NeuronPlace neuron)
@@ -182,23 +185,25 @@ juce::String describe_neuron (const NetworkSnapshot& network, const std::vector<
 
     if (neuron.layer == input_layer)
     {
-        lines.add ("Value: " + number_text (network.value (input_layer, neuron.index)));
-        lines.add ("Weights out:");
+        lines.add (TRANS ("Value: {value}").replace ("{value}", number_text (network.value (input_layer, neuron.index))));
+        lines.add (TRANS ("Weights out:"));
 
         for (int h = 0; h < network.layers[1]; ++h)
-            lines.add ("to hidden neuron " + juce::String (h + 1) + ": " + number_text (network.weight (hidden_layer, h, neuron.index)));
+            lines.add (TRANS ("to hidden neuron {number}: {value}").replace ("{number}", juce::String (h + 1))
+                                                                   .replace ("{value}", number_text (network.weight (hidden_layer, h, neuron.index))));
 
         return lines.joinIntoString ("\n");
     }
 
     const auto inputs = network.layers[static_cast<std::size_t> (neuron.layer - 1)];
-    lines.add ("Output: " + number_text (network.value (neuron.layer, neuron.index)));
-    lines.add ("Bias weight: " + number_text (network.weight (neuron.layer, neuron.index, inputs)));
-    lines.add ("Weights in:");
+    lines.add (TRANS ("Output: {value}").replace ("{value}", number_text (network.value (neuron.layer, neuron.index))));
+    lines.add (TRANS ("Bias weight: {value}").replace ("{value}", number_text (network.weight (neuron.layer, neuron.index, inputs))));
+    lines.add (TRANS ("Weights in:"));
 
     for (int k = 0; k < inputs; ++k)
-        lines.add ("from " + (neuron.layer == hidden_layer ? in_words (letter_of (k)) : "hidden neuron " + juce::String (k + 1))
-                   + ": " + number_text (network.weight (neuron.layer, neuron.index, k)));
+        lines.add ((neuron.layer == hidden_layer ? TRANS ("from {segment}: {value}").replace ("{segment}", in_words (letter_of (k)))
+                                                 : TRANS ("from hidden neuron {number}: {value}").replace ("{number}", juce::String (k + 1)))
+                       .replace ("{value}", number_text (network.weight (neuron.layer, neuron.index, k))));
 
     return lines.joinIntoString ("\n");
 }
@@ -228,7 +233,7 @@ std::vector<std::vector<juce::String>> hidden_neuron_rows (const NetworkSnapshot
 //==============================================================================
 NetworkPicture::NetworkPicture()
 {
-    setTitle ("Network");
+    setTitle (TRANS ("Network"));
     setWantsKeyboardFocus (true);
     setSize (width, height);
 }
@@ -388,7 +393,7 @@ void NetworkPicture::paint (juce::Graphics& g)
     g.setColour (juce::Colours::black);
     g.setFont (juce::Font (text_height, juce::Font::bold));
 
-    for (const auto& [x, heading] : { std::pair<float, const char*> { 80.0f, "Inputs" }, { hidden_x, "Hidden" }, { output_x, "Outputs" } })
+    for (const auto& [x, heading] : { std::pair<float, juce::String> { 80.0f, TRANS ("Inputs") }, { hidden_x, TRANS ("Hidden") }, { output_x, TRANS ("Outputs") } })
         g.drawText (heading, juce::Rectangle<float> (x - 50.0f, 4.0f, 100.0f, text_height + 4.0f), juce::Justification::centred, false);
 
     if (snapshot.layers.size() != 3)
@@ -441,9 +446,9 @@ namespace
 
 WeightLegend::WeightLegend()
 {
-    setTitle ("Legend. A line is a weight: blue and solid where it is positive, orange and dashed where it is negative, "
-              "wider the larger it is, up to " + juce::String (WeightStyle::widest_weight, 0) + ". A ring round a neuron "
-              "is its bias weight, drawn the same way. A neuron's fill is its value, pale at 0 to red at 1.");
+    setTitle (TRANS ("Legend. A line is a weight: blue and solid where it is positive, orange and dashed where it is negative, "
+                     "wider the larger it is, up to {widest}. A ring round a neuron is its bias weight, drawn the same way. "
+                     "A neuron's fill is its value, pale at 0 to red at 1.").replace ("{widest}", juce::String (WeightStyle::widest_weight, 0)));
 }
 
 void WeightLegend::paint (juce::Graphics& g)
@@ -469,14 +474,14 @@ void WeightLegend::paint (juce::Graphics& g)
     const auto middle = [] (int row) { return (static_cast<float> (row) + 0.5f) * legend_row; };
 
     line_sample (middle (0), 4.0, 4.0f, legend_sample);
-    words (0, "A positive weight: blue");
+    words (0, TRANS ("A positive weight: blue"));
     line_sample (middle (1), -4.0, 4.0f, legend_sample);
-    words (1, "A negative weight: orange, dashed");
+    words (1, TRANS ("A negative weight: orange, dashed"));
 
     line_sample (middle (2), 0.0, 4.0f, 14.0f);
     line_sample (middle (2), 3.0, 18.0f, 28.0f);
     line_sample (middle (2), WeightStyle::widest_weight, 32.0f, legend_sample);
-    words (2, "Wider: larger, up to " + juce::String (WeightStyle::widest_weight, 0) + " and beyond");
+    words (2, TRANS ("Wider: larger, up to {widest} and beyond").replace ("{widest}", juce::String (WeightStyle::widest_weight, 0)));
 
     const auto ring_centre = juce::Point<float> (legend_sample / 2.0f + 2.0f, middle (3));
     const auto ring_radius = NetworkPicture::radius / 2.0f + 4.0f;
@@ -486,7 +491,7 @@ void WeightLegend::paint (juce::Graphics& g)
     g.fillEllipse (juce::Rectangle<float> (NetworkPicture::radius, NetworkPicture::radius).withCentre (ring_centre));
     g.setColour (outline_colour);
     g.drawEllipse (juce::Rectangle<float> (NetworkPicture::radius, NetworkPicture::radius).withCentre (ring_centre), 1.0f);
-    words (3, "Ring round a neuron: its bias weight");
+    words (3, TRANS ("Ring round a neuron: its bias weight"));
 
     // The shades of 0, a half and 1 side by side, as the main screen's segments have them.
     for (int i = 0; i < 3; ++i)
@@ -498,7 +503,7 @@ void WeightLegend::paint (juce::Graphics& g)
         g.drawEllipse (disc, 1.0f);
     }
 
-    words (4, "Fill: its value, 0 pale to 1 red");
+    words (4, TRANS ("Fill: its value, 0 pale to 1 red"));
 }
 
 std::unique_ptr<juce::AccessibilityHandler> WeightLegend::createAccessibilityHandler()
@@ -517,8 +522,8 @@ InsideNetworkView::InsideNetworkView (TrainerState& trainer_to_show)
     addAndMakeVisible (table_caption);
     addAndMakeVisible (table);
 
-    details_caption.setText ("Neuron picked", juce::dontSendNotification);
-    table_caption.setText ("Hidden neurons", juce::dontSendNotification);
+    details_caption.setText (TRANS ("Neuron picked"), juce::dontSendNotification);
+    table_caption.setText (TRANS ("Hidden neurons"), juce::dontSendNotification);
 
     for (auto* caption : { &details_caption, &table_caption })
     {
@@ -599,5 +604,5 @@ void InsideNetworkView::show_details()
     if (text != details.getText())
         details.setText (text, false);
 
-    details.setTitle ("Numbers of " + neuron_name (output_names, neuron).toLowerCase());
+    details.setTitle (TRANS ("Numbers of {neuron}").replace ("{neuron}", neuron_name (output_names, neuron).toLowerCase()));
 }

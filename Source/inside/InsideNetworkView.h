@@ -156,7 +156,7 @@ public:
     static constexpr int width = 800, height = 600;
 
     // The name after the program's in the window's title.
-    static constexpr const char* title_suffix = "inside the network";
+    static constexpr const char* title_suffix = NEEDS_TRANS ("inside the network");
 
     NetworkPicture picture;
     WeightLegend legend;
@@ -165,11 +165,11 @@ public:
     // reader's user reaches them from the table.
     juce::TextEditor details;
 
-    TextTable table { "Hidden neurons", { { "Neuron", 0.15f, juce::Justification::centredLeft },
-                                          { "Output", 0.13f, juce::Justification::centredRight },
-                                          { "Bias weight", 0.17f, juce::Justification::centredRight },
-                                          { "Strongest input", 0.275f, juce::Justification::centredLeft },
-                                          { "Strongest output", 0.275f, juce::Justification::centredLeft } } };
+    TextTable table { TRANS ("Hidden neurons"), { { TRANS ("Neuron"), 0.15f, juce::Justification::centredLeft },
+                                          { TRANS ("Output"), 0.13f, juce::Justification::centredRight },
+                                          { TRANS ("Bias weight"), 0.17f, juce::Justification::centredRight },
+                                          { TRANS ("Strongest input"), 0.275f, juce::Justification::centredLeft },
+                                          { TRANS ("Strongest output"), 0.275f, juce::Justification::centredLeft } } };
 
 private:
     void training_progressed() override     { refresh(); }

@@ -12,7 +12,7 @@ const VariantProfile& program_variant()
         {{ { 0.05 }, { 0.15 }, { 0.25 }, { 0.35 }, { 0.45 },
            { 0.55 }, { 0.65 }, { 0.75 }, { 0.85 }, { 0.95 } }},
         [] () -> std::unique_ptr<OutputPanel> { return std::make_unique<OneOutputPanel>(); },
-        { "output" }
+        { NEEDS_TRANS ("output") }
     };
 
     return profile;
@@ -24,9 +24,9 @@ void OneOutputPanel::add_to (MainContentComponent& screen)
 
     screen.addAndMakeVisible (raw_value);
     screen.addAndMakeVisible (raw_caption);
-    raw_caption.setText ("Raw Output:", label_notification);
+    raw_caption.setText (TRANS ("Raw Output:"), label_notification);
     raw_value.setJustificationType (juce::Justification::centred);
-    raw_value.setTitle ("Raw output");
+    raw_value.setTitle (TRANS ("Raw output"));
 
     screen.add_number_output (number_caption, number_value);
 }
@@ -46,13 +46,14 @@ void OneOutputPanel::lay_out()
 
 void OneOutputPanel::show_outputs (const std::vector<double>& out)
 {
-    raw_value.setText (six_decimals (out[0]), label_notification);
+    raw_value.setText (glimt_language::number_text (six_decimals (out[0])), label_notification);
     number_value.setText (juce::String (digit_of (out[0])), label_notification);
 }
 
 juce::String OneOutputPanel::answer_in_words (const std::vector<double>& out) const
 {
-    return "Reads " + juce::String (digit_of (out[0])) + ", raw output " + cut_decimals (out[0], 2);
+    return TRANS ("Reads {digit}, raw output {number}").replace ("{digit}", juce::String (digit_of (out[0])))
+                                                      .replace ("{number}", glimt_language::number_text (cut_decimals (out[0], 2)));
 }
 
 int OneOutputPanel::digit_of (double value)

@@ -36,9 +36,9 @@ void TenOutputPanel::add_to (MainContentComponent& screen)
     {
         screen.addAndMakeVisible (output_values[i]);
         screen.addAndMakeVisible (output_captions[i]);
-        output_captions[i].setText ("Output " + juce::String (i) + ":", label_notification);
+        output_captions[i].setText (TRANS ("Output {digit}:").replace ("{digit}", juce::String (i)), label_notification);
         output_values[i].setJustificationType (juce::Justification::centred);
-        output_values[i].setTitle ("Output " + juce::String (i));
+        output_values[i].setTitle (TRANS ("Output {digit}").replace ("{digit}", juce::String (i)));
     }
 
     screen.add_number_output (number_caption, number_value);
@@ -71,7 +71,7 @@ void TenOutputPanel::lay_out()
 void TenOutputPanel::show_outputs (const std::vector<double>& out)
 {
     for (std::size_t i = 0; i < output_values.size(); ++i)
-        output_values[i].setText (six_decimals (out[i]), label_notification);
+        output_values[i].setText (glimt_language::number_text (six_decimals (out[i])), label_notification);
 
     number_value.setText (juce::String (recognised_digit (out)), label_notification);
 }
@@ -79,7 +79,8 @@ void TenOutputPanel::show_outputs (const std::vector<double>& out)
 juce::String TenOutputPanel::answer_in_words (const std::vector<double>& out) const
 {
     const auto digit = recognised_digit (out);
-    return "Reads " + juce::String (digit) + ", output " + cut_decimals (out[static_cast<std::size_t> (digit)], 1);
+    return TRANS ("Reads {digit}, output {number}").replace ("{digit}", juce::String (digit))
+                                                  .replace ("{number}", glimt_language::number_text (cut_decimals (out[static_cast<std::size_t> (digit)], 1)));
 }
 
 int TenOutputPanel::recognised_digit (const std::vector<double>& out)

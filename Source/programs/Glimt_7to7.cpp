@@ -65,7 +65,7 @@ std::unique_ptr<juce::AccessibilityHandler> OutputSlider::createAccessibilityHan
 void SevenSegmentOutputPanel::add_to (MainContentComponent& screen)
 {
     for (int segment = 0; segment < segment_count; ++segment)
-        screen.add_segment_slider (output_sliders[static_cast<std::size_t> (segment)], segment, "Output");
+        screen.add_segment_slider (output_sliders[static_cast<std::size_t> (segment)], segment, TRANS ("Output"));
 }
 
 void SevenSegmentOutputPanel::lay_out()
@@ -107,16 +107,18 @@ juce::String SevenSegmentOutputPanel::answer_in_words (const std::vector<double>
 
     for (std::size_t digit = 0; digit < digit_segments.size(); ++digit)
         if (digit_segments[digit] == lit)
-            return "Output draws " + juce::String (digit);
+            return TRANS ("Output draws {digit}").replace ("{digit}", juce::String (digit));
 
     if (letters.isEmpty())
-        return "Output lights nothing";
+        return TRANS ("Output lights nothing");
 
     // A comma before "and": espeak-ng says "a and e" with the article, "a, and
     // e" with the letter, and Orca's default punctuation says no comma.
     const auto last = letters[letters.size() - 1];
     letters.remove (letters.size() - 1);
-    return "Output lights " + (letters.isEmpty() ? last : letters.joinIntoString (", ") + ", and " + last);
+    // TRANSLATORS: between the last two of the segments that the output lights, as in "a, b, and c".
+    const auto and_last = TRANS (", and ") + last;
+    return TRANS ("Output lights {segments}").replace ("{segments}", letters.isEmpty() ? last : letters.joinIntoString (", ") + and_last);
 }
 
 void SevenSegmentOutputPanel::paint (juce::Graphics& g) const

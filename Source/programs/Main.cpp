@@ -3,6 +3,7 @@
 // context menu opens beside it.
 
 #include "CompanionWindow.h"
+#include "DesktopLanguage.h"
 #include "DesktopScale.h"
 #include "InsideNetworkView.h"
 #include "LearningCurveView.h"
@@ -22,6 +23,9 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // Every text from here on, the start-up problems' too, in the desktop's language.
+        use_desktop_language();
+
         // A program that cannot show its window says why, on one line, and ends
         // with status 1, rather than crash or wait unseen.
         for (auto* check : { find_display_problem, find_font_problem })
@@ -37,14 +41,15 @@ public:
         mainWindow.reset (new MainWindow (getApplicationName(), screen, *this));
 
         if (auto* peer = mainWindow->getPeer(); peer == nullptr || peer->getNativeHandle() == nullptr)
-            return stop ("cannot open a window on the display at " + juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).quoted());
+            return stop (TRANS ("cannot open a window on the display at {display}")
+                             .replace ("{display}", juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).quoted()));
 
         window_support = support_window();
 
         screen->context_menu().menu_key_code = context_menu_key_code();
-        screen->add_companion_view ("Learning curve", juce::KeyPress ('l', juce::ModifierKeys::ctrlModifier, 0),
+        screen->add_companion_view (TRANS ("Learning curve"), juce::KeyPress ('l', juce::ModifierKeys::ctrlModifier, 0),
                                     [this] { open_companion<LearningCurveView> (learning_curve); });
-        screen->add_companion_view ("Inside the network", juce::KeyPress ('i', juce::ModifierKeys::ctrlModifier, 0),
+        screen->add_companion_view (TRANS ("Inside the network"), juce::KeyPress ('i', juce::ModifierKeys::ctrlModifier, 0),
                                     [this] { open_companion<InsideNetworkView> (inside_network); });
     }
 
@@ -110,7 +115,7 @@ private:
             juce::MessageManager::callAsync ([this, &window] { if (mainWindow != nullptr) window = nullptr; });
         };
 
-        window = std::make_unique<CompanionWindow> (getApplicationName() + ": " + View::title_suffix,
+        window = std::make_unique<CompanionWindow> (getApplicationName() + ": " + TRANS (View::title_suffix),
                                                     std::make_unique<View> (*screen), *mainWindow, close);
     }
 

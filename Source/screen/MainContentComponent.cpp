@@ -22,7 +22,8 @@ const std::array<SegmentPlace, segment_count> segment_places {{
 }};
 
 const std::array<const char*, segment_count> segment_names {
-    "A, top", "B, upper right", "C, lower right", "D, bottom", "E, lower left", "F, upper left", "G, middle"
+    NEEDS_TRANS ("A, top"), NEEDS_TRANS ("B, upper right"), NEEDS_TRANS ("C, lower right"), NEEDS_TRANS ("D, bottom"),
+    NEEDS_TRANS ("E, lower left"), NEEDS_TRANS ("F, upper left"), NEEDS_TRANS ("G, middle")
 };
 
 const std::array<std::array<double, segment_count>, 10> digit_segments {{
@@ -66,15 +67,15 @@ juce::String error_in_words (double value)
     constexpr double two_digits_shown = 0.00001, smallest_said = 1e-12;
 
     if (! (value > 0.0) || value >= two_digits_shown)
-        return six_decimals (value);
+        return glimt_language::number_text (six_decimals (value));
 
     if (value < smallest_said)
-        return "below 0.000000000001";
+        return TRANS ("below {number}").replace ("{number}", glimt_language::number_text ("0.000000000001"));
 
     const auto decimals = 1 - static_cast<int> (std::floor (std::log10 (value)));
     std::array<char, 32> text {};
     std::snprintf (text.data(), text.size(), "%.*f", decimals, value);
-    return text.data();
+    return glimt_language::number_text (text.data());
 }
 
 int parse_epoch_count (const juce::String& text)
@@ -272,13 +273,13 @@ juce::String ScreenMenu::key_text (const juce::KeyPress& key)
     const auto modifiers = key.getModifiers();
 
     if (modifiers.isCtrlDown())
-        text << "Ctrl+";
+        text << TRANS ("Ctrl") << "+";
 
     if (modifiers.isAltDown())
-        text << "Alt+";
+        text << TRANS ("Alt") << "+";
 
     if (modifiers.isShiftDown())
-        text << "Shift+";
+        text << TRANS ("Shift") << "+";
 
     return text + juce::String::charToString (juce::CharacterFunctions::toUpperCase (static_cast<juce::juce_wchar> (key.getKeyCode())));
 }
@@ -532,50 +533,50 @@ MainContentComponent::MainContentComponent (const VariantProfile& variant)
 
     addAndMakeVisible (epochs_caption);
     addAndMakeVisible (epochs_editor);
-    epochs_caption.setText ("Epochs to Train:", label_notification);
+    epochs_caption.setText (TRANS ("Epochs to Train:"), label_notification);
     epochs_editor.setText ("10");
     // A count's worth of characters and room for spaces and signs: JUCE 7's
     // editor stalls on a word of 65,536, pasted or set by a screen reader.
     epochs_editor.setInputRestrictions (32);
-    epochs_editor.setTitle ("Epochs to train");
+    epochs_editor.setTitle (TRANS ("Epochs to train"));
     // Return in the form's field presses its default button, as in every toolkit's forms.
     epochs_editor.onReturnKey = [this] { train_button.triggerClick(); };
 
     addAndMakeVisible (train_button);
-    train_button.setButtonText ("Train some more");
+    train_button.setButtonText (TRANS ("Train some more"));
     train_button.addListener (this);
 
     addAndMakeVisible (error_caption);
     addAndMakeVisible (error_value);
-    error_caption.setText ("Training Error:", label_notification);
-    error_value.setText ("---", label_notification);
+    error_caption.setText (TRANS ("Training Error:"), label_notification);
+    error_value.setText (TRANS ("---"), label_notification);
     error_value.setJustificationType (juce::Justification::centred);
-    error_value.setTitle ("Training error");
+    error_value.setTitle (TRANS ("Training error"));
 
     addAndMakeVisible (epochs_so_far_caption);
     addAndMakeVisible (epochs_so_far_value);
-    epochs_so_far_caption.setText ("Epochs so far:", label_notification);
+    epochs_so_far_caption.setText (TRANS ("Epochs so far:"), label_notification);
     show_epochs_so_far();
     epochs_so_far_value.setJustificationType (juce::Justification::centred);
-    epochs_so_far_value.setTitle ("Epochs so far");
+    epochs_so_far_value.setTitle (TRANS ("Epochs so far"));
 
     output_panel = profile.make_output_panel();
     output_panel->add_to (*this);
 
     addAndMakeVisible (reset_button);
-    reset_button.setButtonText ("Reset");
+    reset_button.setButtonText (TRANS ("Reset"));
     reset_button.addListener (this);
 
     for (int segment = 0; segment < segment_count; ++segment)
     {
         auto& slider = segment_sliders[static_cast<std::size_t> (segment)];
-        add_segment_slider (slider, segment, "Segment");
+        add_segment_slider (slider, segment, TRANS ("Segment"));
         slider.setWantsKeyboardFocus (true);
         slider.on_key_move = [this, &slider] (double value) { move_by_key (slider, value); };
     }
 
     // Screen readers skip "---"; before the first training there is no error.
-    error_value.read_sign_as ("---", "not trained yet");
+    error_value.read_sign_as (TRANS ("---"), TRANS ("not trained yet"));
 
     set_reading_order();
     focus_outline.watch_controls();
@@ -623,23 +624,23 @@ void MainContentComponent::add_companion_view (const juce::String& item, const j
                                                std::function<void()> open)
 {
     menu.add_item (item, shortcut, std::move (open));
-    setHelpText ("Shift+F10 opens the context menu. " + menu.describe_items() + ".");
+    setHelpText (TRANS ("Shift+F10 opens the context menu.") + " " + menu.describe_items() + ".");
 }
 
 void MainContentComponent::add_number_output (juce::Label& caption, juce::Label& value)
 {
     addAndMakeVisible (value);
     addAndMakeVisible (caption);
-    caption.setText ("Number Output:", label_notification);
+    caption.setText (TRANS ("Number Output:"), label_notification);
     value.setFont (juce::Font (60.0f, juce::Font::plain));
     value.setJustificationType (juce::Justification::centred);
-    value.setTitle ("Number output");
+    value.setTitle (TRANS ("Number output"));
 }
 
 void MainContentComponent::add_segment_slider (juce::Slider& slider, int segment, const juce::String& title_word)
 {
     const auto& place = segment_places[static_cast<std::size_t> (segment)];
-    slider.setTitle (title_word + " " + segment_names[static_cast<std::size_t> (segment)]);
+    slider.setTitle (title_word + " " + TRANS (segment_names[static_cast<std::size_t> (segment)]));
 
     addAndMakeVisible (slider);
     slider.setRange (0.0, 1.0, 0.0);
@@ -647,6 +648,7 @@ void MainContentComponent::add_segment_slider (juce::Slider& slider, int segment
     slider.setSliderStyle (place.style);
     slider.setTextBoxStyle (place.text_box, true, 60, 20);
     slider.setNumDecimalPlacesToDisplay (2);
+    slider.textFromValueFunction = [] (double value) { return glimt_language::number_text (juce::String (value, 2)); };
 }
 
 //==============================================================================
@@ -835,7 +837,7 @@ void MainContentComponent::train_ann()
     if (epochs_left > 0)
     {
         train_in_background();
-        tell (train_button, "Training " + juce::String (epochs) + " epochs, Escape stops.");
+        tell (train_button, TRANS ("Training {count} epochs, Escape stops.").replace ("{count}", juce::String (epochs)));
         return;
     }
 
@@ -971,13 +973,13 @@ bool MainContentComponent::stop_training()
     if (! is_training())
         return false;
 
-    end_background_run ("Stopped. ");
+    end_background_run (TRANS ("Stopped.") + " ");
     return true;
 }
 
 void MainContentComponent::show_training_result (const juce::String& how_it_ended)
 {
-    error_value.set_text_read_as (six_decimals (last_epoch_error / 10.0), error_in_words (last_epoch_error / 10.0));
+    error_value.set_text_read_as (glimt_language::number_text (six_decimals (last_epoch_error / 10.0)), error_in_words (last_epoch_error / 10.0));
     show_epochs_so_far();
     run_ann();
     tell (train_button, how_it_ended + training_state());
@@ -986,8 +988,9 @@ void MainContentComponent::show_training_result (const juce::String& how_it_ende
 
 juce::String MainContentComponent::training_state() const
 {
-    return "Training error " + error_value.read_text() + ", epochs so far " + epochs_so_far_value.getText()
-         + ". " + answer_words;
+    return TRANS ("Training error {error}, epochs so far {count}.").replace ("{error}", error_value.read_text())
+                                                                    .replace ("{count}", epochs_so_far_value.getText())
+         + " " + answer_words;
 }
 
 void MainContentComponent::tell (juce::Button& pressed, const juce::String& news)
@@ -1015,10 +1018,10 @@ void MainContentComponent::reset_ann()
         previous_curve = std::exchange (curve, LearningCurve());
 
     epochs_so_far = 0;
-    error_value.setText ("---", label_notification);
+    error_value.setText (TRANS ("---"), label_notification);
     show_epochs_so_far();
     run_ann();
-    tell (reset_button, "New network, epochs so far " + epochs_so_far_value.getText() + ". " + answer_words);
+    tell (reset_button, TRANS ("New network, epochs so far {count}.").replace ("{count}", epochs_so_far_value.getText()) + " " + answer_words);
     tell_watchers (&TrainerState::Listener::network_replaced);
 }
 

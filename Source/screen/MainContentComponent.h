@@ -11,6 +11,8 @@
 #include "TrainerState.h"
 #include "VariantProfile.h"
 
+#include "Language.h"
+
 #include <array>
 #include <chrono>
 #include <functional>

@@ -1,11 +1,16 @@
-// The Windows desktop's side of the programs: the start-up checks, and the
-// repaint pump that Wine needs.
+// The Windows desktop's side of the programs: the start-up checks, the
+// user's language, and the repaint pump that Wine needs.
 
+#include "DesktopLanguage.h"
 #include "DesktopScale.h"
+#include "Language.h"
 #include "StartupCheck.h"
 #include "WindowSupport.h"
 
 #include <windows.h>
+
+#include <array>
+#include <string>
 
 namespace
 {
@@ -36,6 +41,18 @@ namespace
     };
 }
 
+void use_desktop_language()
+{
+    // The language of the user's menus and dialogs, as "de-DE".
+    std::array<wchar_t, LOCALE_NAME_MAX_LENGTH> name {};
+    std::string locale;
+
+    if (LCIDToLocaleName (MAKELCID (GetUserDefaultUILanguage(), SORT_DEFAULT), name.data(), static_cast<int> (name.size()), 0) > 0)
+        locale = juce::String (name.data()).toStdString();
+
+    glimt_language::use (glimt_language::carried_language_for (locale, glimt_language::carried()));
+}
+
 juce::String find_display_problem()
 {
     // A Windows program always has the desktop of the session it runs in.
@@ -45,7 +62,7 @@ juce::String find_display_problem()
 juce::String find_font_problem()
 {
     if (juce::Font::findAllTypefaceNames().isEmpty())
-        return "cannot show any text: no font found";
+        return TRANS ("cannot show any text: no font found");
 
     return {};
 }

@@ -38,24 +38,24 @@ juce::String find_display_problem()
     const auto* name = std::getenv ("DISPLAY");
 
     if (name == nullptr)
-        return "cannot open a window: no display (DISPLAY is not set)";
+        return TRANS ("cannot open a window: no display (DISPLAY is not set)");
 
     if (*name == '\0')
-        return "cannot open a window: no display (DISPLAY is empty)";
+        return TRANS ("cannot open a window: no display (DISPLAY is empty)");
 
     const auto quoted = juce::String (name).quoted();
     auto* display = XOpenDisplay (name);
 
     if (display == nullptr)
-        return "cannot open a window: no display at " + quoted;
+        return TRANS ("cannot open a window: no display at {display}").replace ("{display}", quoted);
 
     const auto depth = DefaultDepth (display, DefaultScreen (display));
     const auto drawable = has_visual_juce_draws_on (display);
     XCloseDisplay (display);
 
     if (! drawable)
-        return "cannot open a window: the display at " + quoted + " has " + juce::String (depth)
-             + "-bit colour, and 16-bit colour or more is needed";
+        return TRANS ("cannot open a window: the display at {display} has {depth}-bit colour, and 16-bit colour or more is needed")
+                   .replace ("{display}", quoted).replace ("{depth}", juce::String (depth));
 
     return {};
 }
@@ -65,7 +65,7 @@ juce::String find_font_problem()
     if (juce::Font::findAllTypefaceNames().isEmpty())
         // JUCE finds the font folders through fontconfig's configuration file,
         // so a system without that file shows no font either.
-        return "cannot show any text: no font found (on Debian, install fonts-liberation2 and fontconfig-config)";
+        return TRANS ("cannot show any text: no font found (on Debian, install fonts-liberation2 and fontconfig-config)");
 
     return {};
 }
