@@ -127,19 +127,32 @@ juce::String number_text (double value)
     return glimt_language::number_text (text.data());
 }
 
-juce::String neuron_name (const std::vector<juce::String>& output_names, NeuronPlace neuron)
+juce::String neuron_name (const std::vector<juce::String>& output_names, NeuronPlace neuron, bool within_sentence)
 {
+    // Each as a name of its own, and as it reads within a sentence: a
+    // language decides for itself where its words take a capital.
     if (neuron.layer == input_layer)
-        return TRANS ("Input {segment}, {place}").replace ("{segment}", in_words (letter_of (neuron.index)))
-                                                 .replace ("{place}", TRANS (segment_places[static_cast<std::size_t> (neuron.index)]));
+        return (within_sentence ? TRANS ("input {segment}, {place}") : TRANS ("Input {segment}, {place}"))
+                   .replace ("{segment}", in_words (letter_of (neuron.index)))
+                   .replace ("{place}", TRANS (segment_places[static_cast<std::size_t> (neuron.index)]));
 
     if (neuron.layer == hidden_layer)
-        return TRANS ("Hidden neuron {number}").replace ("{number}", juce::String (neuron.index + 1));
+        return (within_sentence ? TRANS ("hidden neuron {number}") : TRANS ("Hidden neuron {number}"))
+                   .replace ("{number}", juce::String (neuron.index + 1));
 
     if (output_names.size() == 1)
-        return TRANS ("Output neuron");
+        return within_sentence ? TRANS ("output neuron") : TRANS ("Output neuron");
 
-    return TRANS ("Output neuron {name}").replace ("{name}", output_name (output_names, neuron.index));
+    return (within_sentence ? TRANS ("output neuron {name}") : TRANS ("Output neuron {name}"))
+               .replace ("{name}", output_name (output_names, neuron.index));
+}
+
+juce::String name_and_number (const juce::String& name, const juce::String& number)
+{
+    // TRANSLATORS: a segment or an output and a weight in one cell of the hidden
+    // neurons' table ("A, 0.67"); where your numbers have a decimal comma,
+    // part them with another sign.
+    return TRANS ("{name}, {value}").replace ("{name}", name).replace ("{value}", number);
 }
 
 juce::String describe_network (const NetworkSnapshot& network, const std::vector<juce::String>& output_names)
@@ -225,8 +238,8 @@ std::vector<std::vector<juce::String>> hidden_neuron_rows (const NetworkSnapshot
         rows.push_back ({ neuron_name (output_names, { hidden_layer, h }),
                           number_text (network.value (hidden_layer, h)),
                           number_text (network.weight (hidden_layer, h, network.layers[0])),
-                          in_words (letter_of (input)) + ", " + number_text (network.weight (hidden_layer, h, input)),
-                          output_name (output_names, output) + ", " + number_text (network.weight (output_layer, output, h)) });
+                          name_and_number (in_words (letter_of (input)), number_text (network.weight (hidden_layer, h, input))),
+                          name_and_number (output_name (output_names, output), number_text (network.weight (output_layer, output, h))) });
     }
 
     return rows;
@@ -610,5 +623,5 @@ void InsideNetworkView::show_details()
     if (text != details.getText())
         details.setText (text, false);
 
-    details.setTitle (TRANS ("Numbers of {neuron}").replace ("{neuron}", neuron_name (output_names, neuron).toLowerCase()));
+    details.setTitle (TRANS ("Numbers of {neuron}").replace ("{neuron}", neuron_name (output_names, neuron, true)));
 }
