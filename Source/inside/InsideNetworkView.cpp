@@ -1,5 +1,7 @@
 #include "InsideNetworkView.h"
 
+#include "OneLineText.h"
+
 #include "Language.h"
 #include "SegmentColour.h"
 
@@ -379,11 +381,15 @@ void NetworkPicture::draw_neuron (juce::Graphics& g, NeuronPlace neuron, const j
     g.setFont (text_height);
 
     if (label_inside)
-        g.drawText (label, disc.expanded (4.0f, 0.0f), juce::Justification::centred, false);
+        one_line_text::draw (g, label, disc.expanded (4.0f, 0.0f), juce::Justification::centred);
     else
-        g.drawText (label, juce::Rectangle<float> (centre.x + radius + ring_gap + WeightStyle::widest + 4.0f,
-                                                   centre.y - text_height / 2.0f - 2.0f, 60.0f, text_height + 4.0f),
-                    juce::Justification::centredLeft, false);
+    {
+        // Up to the picture's edge, which a longer name would otherwise run past.
+        const auto left = centre.x + radius + ring_gap + WeightStyle::widest + 4.0f;
+        one_line_text::draw (g, label, juce::Rectangle<float> (left, centre.y - text_height / 2.0f - 2.0f,
+                                                               std::min (60.0f, static_cast<float> (getWidth()) - left), text_height + 4.0f),
+                             juce::Justification::centredLeft);
+    }
 }
 
 void NetworkPicture::paint (juce::Graphics& g)
@@ -394,7 +400,7 @@ void NetworkPicture::paint (juce::Graphics& g)
     g.setFont (juce::Font (text_height, juce::Font::bold));
 
     for (const auto& [x, heading] : { std::pair<float, juce::String> { 80.0f, TRANS ("Inputs") }, { hidden_x, TRANS ("Hidden") }, { output_x, TRANS ("Outputs") } })
-        g.drawText (heading, juce::Rectangle<float> (x - 50.0f, 4.0f, 100.0f, text_height + 4.0f), juce::Justification::centred, false);
+        one_line_text::draw (g, heading, juce::Rectangle<float> (x - 50.0f, 4.0f, 100.0f, text_height + 4.0f), juce::Justification::centred);
 
     if (snapshot.layers.size() != 3)
         return;
@@ -467,8 +473,8 @@ void WeightLegend::paint (juce::Graphics& g)
     {
         g.setColour (juce::Colours::black);
         g.setFont (text_height);
-        g.drawText (text, juce::Rectangle<float> (words_x, static_cast<float> (row) * legend_row, words_width, legend_row),
-                    juce::Justification::centredLeft, false);
+        one_line_text::draw (g, text, juce::Rectangle<float> (words_x, static_cast<float> (row) * legend_row, words_width, legend_row),
+                             juce::Justification::centredLeft);
     };
 
     const auto middle = [] (int row) { return (static_cast<float> (row) + 0.5f) * legend_row; };
