@@ -28,8 +28,8 @@ install_missing()
         apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# What every build needs.
-build_packages=(cmake ninja-build g++ pkg-config juce-modules-source fonts-liberation2)
+# What every build needs (gettext's msgfmt for the translations).
+build_packages=(cmake ninja-build g++ pkg-config juce-modules-source fonts-liberation2 gettext)
 # The screen reader bridge on Linux: D-Bus, and AT-SPI's numbers for roles and states.
 build_packages+=(libdbus-1-dev libatspi2.0-dev)
 
