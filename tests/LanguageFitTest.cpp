@@ -429,6 +429,13 @@ namespace
         english[0] = textsOfEveryWindow (designed_face);
         english[1] = textsOfEveryWindow (wide_face);
     }
+
+    // Their fonts go before JUCE's GUI side ends, which its leak detector checks.
+    void forgetEnglish()
+    {
+        for (auto& texts : english)
+            texts.clear();
+    }
 }
 
 // The faces are the test's own (JUCE_FONT_PATH names a folder of Liberation
@@ -457,6 +464,7 @@ TEST (LanguageFit, EveryTextFitsItsBoxInEveryLanguage)
     }
 
     glimt_language::use ({});
+    forgetEnglish();
 }
 
 #ifdef GLIMT_PSEUDO_STRINGS
@@ -477,5 +485,6 @@ TEST (PseudoLanguage, AccentsAreNeverCutAndNothingLeavesItsBox)
     printTable ("pseudo", rows);
 
     juce::LocalisedStrings::setCurrentMappings (nullptr);
+    forgetEnglish();
 }
 #endif
