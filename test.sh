@@ -42,7 +42,7 @@ ctest --output-on-failure --parallel "$(nproc)"
 # JUCE's leak detector and assertions are on too; any report fails its test. A
 # million epochs take the best part of a minute per program there, so the tests
 # labelled "long" run in the Release build above only; so do those labelled
-# "unsettled", which fail there on a busy machine for a reason not found yet.
+# "unsettled", which fail there on a busy machine (see tests/CMakeLists.txt).
 cd ..
 sanitizer_start=$SECONDS
 build build-sanitize -DCMAKE_BUILD_TYPE=Debug -DGLIMT_SANITIZE=ON -DGLIMT_WERROR=ON -DGLIMT_BENCHMARKS=OFF

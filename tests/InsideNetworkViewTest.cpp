@@ -397,3 +397,71 @@ TEST_F (InsideView, TwentyThousandMovesWithTheViewOpenKeepMemoryBounded)
     juce::ignoreUnused (before);
    #endif
 }
+
+// A small repaint (a neuron picked, the focus come or gone) draws only what
+// reaches its area, and that area looks as it does in the whole picture.
+TEST_F (InsideView, APartPaintedAloneLooksAsInTheWholePicture)
+{
+    std::srand (20261218);
+    screen.reset_ann();
+    train ("2000");
+    showDigit (3);
+
+    InsideNetworkView view (screen);
+    view.picture.pick (NeuronPlace { 1, 2 });
+    const auto whole = pictureOf (view);
+    const auto bounds = view.picture.getLocalBounds();
+
+    // Round every neuron, each output's label alone, tiles over the whole
+    // picture, each edge of the picture, and two places at once, as JUCE
+    // repaints a square moved from one to the other.
+    std::vector<juce::RectangleList<int>> parts;
+
+    for (int layer = 0; layer < 3; ++layer)
+        for (int index = 0; index < (layer == 2 ? 10 : 7); ++index)
+            parts.emplace_back (juce::Rectangle<float> (40.0f, 40.0f).withCentre (view.picture.centre_of ({ layer, index }))
+                                    .getSmallestIntegerContainer());
+
+    for (int index = 0; index < 10; ++index)
+        parts.emplace_back ((juce::Rectangle<float> (40.0f, 14.0f).withCentre (view.picture.centre_of ({ 2, index })) + juce::Point<float> (45.0f, 0.0f))
+                                .getSmallestIntegerContainer());
+
+    for (int y = 0; y < bounds.getHeight(); y += 22)
+        for (int x = (y / 22) % 2 * 12; x < bounds.getWidth(); x += 25)
+            parts.emplace_back (juce::Rectangle<int> (x, y, 25, 22));
+
+    for (const auto& edge : { bounds.withHeight (2), bounds.withTrimmedTop (bounds.getHeight() - 2),
+                              bounds.withWidth (2), bounds.withTrimmedLeft (bounds.getWidth() - 2) })
+        parts.emplace_back (edge);
+
+    juce::RectangleList<int> two (juce::Rectangle<int> (60, 60, 45, 45));
+    two.addWithoutMerging ({ 300, 250, 45, 45 });
+    parts.push_back (two);
+
+    for (const auto& part : parts)
+    {
+        juce::Image image (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), true);
+        {
+            juce::Graphics g (image);
+            g.reduceClipRegion (part);
+            view.picture.paintEntireComponent (g, true);
+        }
+
+        // A clipped stroke's edges are shaded a few levels apart from the
+        // whole one's; a line, ring or label left out differs by far more.
+        int differing = 0;
+
+        for (const auto& area : part)
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                {
+                    const auto a = image.getPixelAt (x, y), b = whole.getPixelAt (x, y);
+
+                    if (bounds.contains (x, y) && (std::abs (a.getRed() - b.getRed()) > 32 || std::abs (a.getGreen() - b.getGreen()) > 32
+                                                   || std::abs (a.getBlue() - b.getBlue()) > 32))
+                        ++differing;
+                }
+
+        EXPECT_EQ (differing, 0) << "pixels that differ from the whole picture in " << part.getBounds().toString();
+    }
+}

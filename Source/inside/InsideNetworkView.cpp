@@ -19,6 +19,9 @@ namespace
     const auto background = juce::Colour::fromRGB (240, 240, 240);
     const auto focus_colour = juce::Colour::fromRGB (0, 0, 128);
 
+    // The picture's focus outline, drawn inside its edges.
+    constexpr int outline_width = 2;
+
     // Dark enough round a neuron of value 0, whose fill is nearly the picture's white.
     const auto outline_colour = juce::Colour::fromRGB (60, 60, 60);
 
@@ -284,9 +287,27 @@ void NetworkPicture::pick (std::optional<NeuronPlace> neuron)
 {
     if (neuron != chosen)
     {
+        for (const auto& place : { chosen, neuron })
+            if (place.has_value())
+                repaint (square_round (*place).getSmallestIntegerContainer().expanded (1));
+
         chosen = neuron;
-        repaint();
     }
+}
+
+juce::Rectangle<float> NetworkPicture::square_round (NeuronPlace neuron) const
+{
+    const auto reach = radius + ring_gap + WeightStyle::widest + 2.0f;
+    return juce::Rectangle<float> (2.0f * reach, 2.0f * reach).withCentre (centre_of (neuron));
+}
+
+void NetworkPicture::repaint_outline()
+{
+    const auto bounds = getLocalBounds();
+
+    for (const auto& edge : { bounds.withHeight (outline_width), bounds.withTrimmedTop (bounds.getHeight() - outline_width),
+                              bounds.withWidth (outline_width), bounds.withTrimmedLeft (bounds.getWidth() - outline_width) })
+        repaint (edge);
 }
 
 std::optional<NeuronPlace> NetworkPicture::neuron_at (juce::Point<float> point) const
@@ -354,7 +375,12 @@ void NetworkPicture::focusGained (FocusChangeType)
             on_pick (*chosen);
     }
 
-    repaint();
+    repaint_outline();
+}
+
+void NetworkPicture::focusLost (FocusChangeType)
+{
+    repaint_outline();
 }
 
 void NetworkPicture::draw_bias_ring (juce::Graphics& g, juce::Point<float> centre, double weight) const
@@ -412,6 +438,13 @@ void NetworkPicture::paint (juce::Graphics& g)
     g.setColour (juce::Colours::black);
     g.setFont (juce::Font (text_height, juce::Font::bold));
 
+    // Only what reaches the area being painted is drawn: a small repaint
+    // (a neuron picked, the focus come or gone) is then quick.
+    const auto reaches = [&g] (juce::Rectangle<float> area)
+    {
+        return g.clipRegionIntersects (area.expanded (1.0f).getSmallestIntegerContainer());
+    };
+
     for (const auto& [x, heading] : { std::pair<float, juce::String> { 80.0f, TRANS ("Inputs") }, { hidden_x, TRANS ("Hidden") }, { output_x, TRANS ("Outputs") } })
         one_line_text::draw (g, heading, juce::Rectangle<float> (x - 50.0f, 4.0f, 100.0f, text_height + 4.0f), juce::Justification::centred);
 
@@ -422,32 +455,50 @@ void NetworkPicture::paint (juce::Graphics& g)
     for (int layer = hidden_layer; layer <= output_layer; ++layer)
         for (int n = 0; n < count_in (layer); ++n)
             for (int k = 0; k < count_in (layer - 1); ++k)
-                WeightStyle::draw (g, centre_of ({ layer - 1, k }), centre_of ({ layer, n }), snapshot.weight (layer, n, k));
+            {
+                const auto from = centre_of ({ layer - 1, k }), to = centre_of ({ layer, n });
+                const auto weight = snapshot.weight (layer, n, k);
+
+                if (reaches (juce::Rectangle<float> (from, to).expanded (WeightStyle::width_of (weight) / 2.0f)))
+                    WeightStyle::draw (g, from, to, weight);
+            }
+
+    const auto reach = radius + ring_gap + WeightStyle::widest;
 
     for (int layer = hidden_layer; layer <= output_layer; ++layer)
         for (int n = 0; n < count_in (layer); ++n)
-            draw_bias_ring (g, centre_of ({ layer, n }), snapshot.weight (layer, n, count_in (layer - 1)));
+            if (const auto centre = centre_of ({ layer, n }); reaches (juce::Rectangle<float> (2.0f * reach, 2.0f * reach).withCentre (centre)))
+                draw_bias_ring (g, centre, snapshot.weight (layer, n, count_in (layer - 1)));
+
+    // A neuron's label may lie beside it, 60 px wide.
+    const auto draws = [&] (NeuronPlace neuron)
+    {
+        const auto disc = juce::Rectangle<float> (2.0f * reach, 2.0f * reach).withCentre (centre_of (neuron));
+        return reaches (disc.withRight (disc.getRight() + 64.0f));
+    };
 
     for (int k = 0; k < count_in (input_layer); ++k)
-        draw_neuron (g, { input_layer, k }, letter_of (k), true);
+        if (draws ({ input_layer, k }))
+            draw_neuron (g, { input_layer, k }, letter_of (k), true);
 
     for (int h = 0; h < count_in (hidden_layer); ++h)
-        draw_neuron (g, { hidden_layer, h }, juce::String (h + 1), true);
+        if (draws ({ hidden_layer, h }))
+            draw_neuron (g, { hidden_layer, h }, juce::String (h + 1), true);
 
     for (int o = 0; o < count_in (output_layer); ++o)
-        draw_neuron (g, { output_layer, o }, output_label (names, o), false);
+        if (draws ({ output_layer, o }))
+            draw_neuron (g, { output_layer, o }, output_label (names, o), false);
 
     if (chosen.has_value())
     {
-        const auto reach = radius + ring_gap + WeightStyle::widest + 2.0f;
         g.setColour (focus_colour);
-        g.drawRect (juce::Rectangle<float> (2.0f * reach, 2.0f * reach).withCentre (centre_of (*chosen)), 2.0f);
+        g.drawRect (square_round (*chosen), 2.0f);
     }
 
     if (hasKeyboardFocus (false))
     {
         g.setColour (focus_colour);
-        g.drawRect (getLocalBounds(), 2);
+        g.drawRect (getLocalBounds(), outline_width);
     }
 }
 

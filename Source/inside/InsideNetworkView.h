@@ -111,7 +111,7 @@ public:
     void mouseDown (const juce::MouseEvent& event) override;
     bool keyPressed (const juce::KeyPress& key) override;
     void focusGained (FocusChangeType) override;
-    void focusLost (FocusChangeType) override       { repaint(); }
+    void focusLost (FocusChangeType) override;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     // A neuron's radius, and the gap between it and its bias ring's inside.
@@ -125,6 +125,13 @@ private:
     std::optional<NeuronPlace> neuron_at (juce::Point<float> point) const;
     void draw_bias_ring (juce::Graphics& g, juce::Point<float> centre, double weight) const;
     void draw_neuron (juce::Graphics& g, NeuronPlace neuron, const juce::String& label, bool label_inside) const;
+
+    // What the square round a picked neuron and the focus outline take: a
+    // change of either repaints only there, as the whole picture takes a
+    // sanitizer build on a busy machine seconds, in which no screen reader is
+    // answered.
+    juce::Rectangle<float> square_round (NeuronPlace neuron) const;
+    void repaint_outline();
 
     NetworkSnapshot snapshot;
     std::vector<juce::String> names;

@@ -1,10 +1,12 @@
-// The X11 desktop's window support: the watch of Xlib's event queue, the text
+// The X11 desktop's window support: the watch of Xlib's event queue, focus
+// events handled as they tell of the focus, the text
 // of keys and of the clipboard read as UTF-8 whatever the locale, and the bridge
 // that shows the window to screen readers such as Orca (silent where the
 // desktop has no accessibility bus).
 
 #include "WindowSupport.h"
 #include "XEventQueueWatch.h"
+#include "XFocusEvents.h"
 
 #include "AtspiBridge.h"
 
@@ -22,6 +24,9 @@ namespace
 
         ~XWindowSupport() override  { glimt_atspi::stop(); }
 
+        // Before the bridge, which reads X events through JUCE's table too
+        // while a screen reader listens for keys, and gives them back before it.
+        XFocusEvents focus_events;
         XEventQueueWatch watch;
     };
 }
