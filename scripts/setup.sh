@@ -57,9 +57,10 @@ debian_package()
 
 # What the Windows build needs (./run.sh --windows, and test.sh with Wine on top):
 # MinGW-w64 and zlib for it, what fetches and unpacks Debian's libpng and
-# libjpeg-turbo sources, the icon's converters and NSIS.
+# libjpeg-turbo sources, the icon's converters, NSIS, and gettext for the
+# translations the programs embed and the installer's names.
 windows_build_packages=(cmake ninja-build g++ juce-modules-source g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
-                        dpkg-dev debian-archive-keyring librsvg2-bin icoutils nsis zip)
+                        dpkg-dev debian-archive-keyring librsvg2-bin icoutils nsis zip gettext)
 
 # build_windows DIRECTORY [CMAKE_OPTION...]: cross-builds the programs for
 # 64-bit Windows in DIRECTORY, with libpng and libjpeg-turbo built there first
