@@ -5,8 +5,10 @@
 # its learning curve after 2000 epochs, "Reset" and 20000 epochs, as
 # docs/learning_curve.png ("curve" photographs that alone); and inside its
 # network after 2000 epochs, reading a 3 with hidden neuron 3 pointed at, as
-# docs/inside_the_network.png ("inside" photographs that alone).
-#   scripts/screenshots.sh [BUILD_DIRECTORY [curve|inside]]      (build-test by default)
+# docs/inside_the_network.png ("inside" photographs that alone); and
+# Glimt_7to10 in each language of po/LINGUAS, as docs/languages/<language>.png
+# ("languages" photographs those alone).
+#   scripts/screenshots.sh [BUILD_DIRECTORY [curve|inside|languages]]      (build-test by default)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build-test}
@@ -129,9 +131,25 @@ photograph_inside()
     echo "$file"
 }
 
+# Glimt_7to10 reading a 3 in each language it carries.
+photograph_languages()
+{
+    local language
+    mkdir -p docs/languages
+    for language in $(grep -v '^#' po/LINGUAS); do
+        LANG=$language.UTF-8 LANGUAGE=$language photograph Glimt_7to10 abcdg "docs/languages/$language.png"
+    done
+}
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p docs
+
+if [ "$only" == languages ]; then
+    scale=1
+    photograph_languages
+    exit
+fi
 
 if [ "$only" == curve ]; then
     photograph_curve
@@ -156,3 +174,5 @@ photograph Glimt_7to10 abcdg docs/Glimt_7to10-150.png
 echo "Xft.dpi: 96" | xrdb -nocpp -merge
 photograph_curve
 photograph_inside
+scale=1
+photograph_languages

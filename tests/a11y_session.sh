@@ -91,6 +91,10 @@ chmod 700 "$session/runtime"
 export HOME=$session/home XDG_RUNTIME_DIR=$session/runtime XDG_CONFIG_HOME=$session/home/.config
 export XDG_DATA_HOME=$session/home/.local/share XDG_CACHE_HOME=$session/home/.cache
 export GSETTINGS_BACKEND=memory
+# The programs, and Orca, speak the session's language; the tests hear their
+# English whatever language this machine's session has. A test of another
+# language sets its own.
+export LANGUAGE=en
 unset AT_SPI_BUS_ADDRESS DBUS_SESSION_BUS_ADDRESS SESSION_MANAGER NO_AT_BRIDGE
 # A screen reader's speech server is the session's own too, started by it
 # here, never one that these name.

@@ -32,7 +32,8 @@ locales = tempfile.TemporaryDirectory()
 subprocess.run (["localedef", "-i", "de_DE", "-f", "UTF-8", os.path.join (locales.name, "de_DE.UTF-8")],
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 environment = {name: value for name, value in os.environ.items() if not name.startswith ("LC_")}
-environment.update (LOCPATH=locales.name, LC_ALL="de_DE.UTF-8", LC_MESSAGES="en_US.UTF-8", LANG="fr_FR.UTF-8")
+# LANGUAGE keeps the program's texts English, which the checks name it by.
+environment.update (LOCPATH=locales.name, LC_ALL="de_DE.UTF-8", LC_MESSAGES="en_US.UTF-8", LANG="fr_FR.UTF-8", LANGUAGE="en")
 german = subprocess.run (["locale", "-k", "decimal_point"], env=environment, capture_output=True, text=True).stdout
 if german.strip() != 'decimal_point=","':
     print ("the German locale could not be made: %r" % german)

@@ -9,6 +9,10 @@ source "$(dirname "$0")/window_driver.sh"
 # shellcheck disable=SC2086 # the options are words of their own
 start_xvfb "${GLIMT_SCREEN:-1280x1024x24}" ${GLIMT_XVFB_OPTIONS:-} || { echo "with_display.sh: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=$XVFB_DISPLAY
+# The programs speak the session's language; the tests read their English,
+# whatever language this machine's session has. A test of another language
+# sets its own.
+export LANGUAGE=en
 know_window_manager_atoms
 "$@"
 status=$?

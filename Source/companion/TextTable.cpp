@@ -1,5 +1,7 @@
 #include "TextTable.h"
 
+#include "OneLineText.h"
+
 #include <utility>
 
 namespace
@@ -37,7 +39,7 @@ public:
     {
         g.setColour (juce::Colours::black);
         g.setFont (juce::Font (text_height, juce::Font::bold));
-        g.drawText (getTitle(), getLocalBounds().reduced (4, 0), juce::Justification::centredLeft, false);
+        one_line_text::draw (g, getTitle(), getLocalBounds().reduced (4, 0).toFloat(), juce::Justification::centredLeft);
     }
 
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override

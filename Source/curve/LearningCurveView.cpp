@@ -1,6 +1,7 @@
 #include "LearningCurveView.h"
 
 #include "Language.h"
+#include "OneLineText.h"
 
 #include <algorithm>
 #include <array>
@@ -306,10 +307,10 @@ void CurvePlot::draw_axes (juce::Graphics& g, const CurveScales& s) const
     g.drawHorizontalLine (juce::roundToInt (plot.getBottom()), plot.getX(), plot.getRight());
 
     g.setFont (text_height);
-    g.drawText (TRANS ("Training error"), juce::Rectangle<float> (4.0f, 4.0f, 120.0f, text_height + 4.0f),
-                juce::Justification::centredLeft, false);
-    g.drawText (TRANS ("Epochs"), juce::Rectangle<float> (plot.getX(), plot.getBottom() + 26.0f, plot.getWidth(), text_height + 4.0f),
-                juce::Justification::centred, false);
+    one_line_text::draw (g, TRANS ("Training error"), juce::Rectangle<float> (4.0f, 4.0f, 120.0f, text_height + 4.0f),
+                         juce::Justification::centredLeft);
+    one_line_text::draw (g, TRANS ("Epochs"), juce::Rectangle<float> (plot.getX(), plot.getBottom() + 26.0f, plot.getWidth(), text_height + 4.0f),
+                         juce::Justification::centred);
 }
 
 void CurvePlot::draw_curve (juce::Graphics& g, const CurveScales& s, const LearningCurve& curve, bool is_previous) const
@@ -390,8 +391,8 @@ void CurvePlot::draw_legend (juce::Graphics& g, const CurveScales& s) const
         x -= text_width;
         g.setColour (juce::Colours::black);
         g.setFont (font);
-        g.drawText (entry->first, juce::Rectangle<float> (x, 4.0f, text_width, text_height + 4.0f),
-                    juce::Justification::centredLeft, false);
+        one_line_text::draw (g, entry->first, juce::Rectangle<float> (x, 4.0f, text_width, text_height + 4.0f),
+                             juce::Justification::centredLeft);
 
         x -= 30.0f;
         juce::Path sample;

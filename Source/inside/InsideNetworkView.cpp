@@ -1,5 +1,7 @@
 #include "InsideNetworkView.h"
 
+#include "OneLineText.h"
+
 #include "Language.h"
 #include "SegmentColour.h"
 
@@ -125,19 +127,32 @@ juce::String number_text (double value)
     return glimt_language::number_text (text.data());
 }
 
-juce::String neuron_name (const std::vector<juce::String>& output_names, NeuronPlace neuron)
+juce::String neuron_name (const std::vector<juce::String>& output_names, NeuronPlace neuron, bool within_sentence)
 {
+    // Each as a name of its own, and as it reads within a sentence: a
+    // language decides for itself where its words take a capital.
     if (neuron.layer == input_layer)
-        return TRANS ("Input {segment}, {place}").replace ("{segment}", in_words (letter_of (neuron.index)))
-                                                 .replace ("{place}", TRANS (segment_places[static_cast<std::size_t> (neuron.index)]));
+        return (within_sentence ? TRANS ("input {segment}, {place}") : TRANS ("Input {segment}, {place}"))
+                   .replace ("{segment}", in_words (letter_of (neuron.index)))
+                   .replace ("{place}", TRANS (segment_places[static_cast<std::size_t> (neuron.index)]));
 
     if (neuron.layer == hidden_layer)
-        return TRANS ("Hidden neuron {number}").replace ("{number}", juce::String (neuron.index + 1));
+        return (within_sentence ? TRANS ("hidden neuron {number}") : TRANS ("Hidden neuron {number}"))
+                   .replace ("{number}", juce::String (neuron.index + 1));
 
     if (output_names.size() == 1)
-        return TRANS ("Output neuron");
+        return within_sentence ? TRANS ("output neuron") : TRANS ("Output neuron");
 
-    return TRANS ("Output neuron {name}").replace ("{name}", output_name (output_names, neuron.index));
+    return (within_sentence ? TRANS ("output neuron {name}") : TRANS ("Output neuron {name}"))
+               .replace ("{name}", output_name (output_names, neuron.index));
+}
+
+juce::String name_and_number (const juce::String& name, const juce::String& number)
+{
+    // TRANSLATORS: a segment or an output and a weight in one cell of the hidden
+    // neurons' table ("A, 0.67"); where your numbers have a decimal comma,
+    // part them with another sign.
+    return TRANS ("{name}, {value}").replace ("{name}", name).replace ("{value}", number);
 }
 
 juce::String describe_network (const NetworkSnapshot& network, const std::vector<juce::String>& output_names)
@@ -223,8 +238,8 @@ std::vector<std::vector<juce::String>> hidden_neuron_rows (const NetworkSnapshot
         rows.push_back ({ neuron_name (output_names, { hidden_layer, h }),
                           number_text (network.value (hidden_layer, h)),
                           number_text (network.weight (hidden_layer, h, network.layers[0])),
-                          in_words (letter_of (input)) + ", " + number_text (network.weight (hidden_layer, h, input)),
-                          output_name (output_names, output) + ", " + number_text (network.weight (output_layer, output, h)) });
+                          name_and_number (in_words (letter_of (input)), number_text (network.weight (hidden_layer, h, input))),
+                          name_and_number (output_name (output_names, output), number_text (network.weight (output_layer, output, h))) });
     }
 
     return rows;
@@ -379,11 +394,15 @@ void NetworkPicture::draw_neuron (juce::Graphics& g, NeuronPlace neuron, const j
     g.setFont (text_height);
 
     if (label_inside)
-        g.drawText (label, disc.expanded (4.0f, 0.0f), juce::Justification::centred, false);
+        one_line_text::draw (g, label, disc.expanded (4.0f, 0.0f), juce::Justification::centred);
     else
-        g.drawText (label, juce::Rectangle<float> (centre.x + radius + ring_gap + WeightStyle::widest + 4.0f,
-                                                   centre.y - text_height / 2.0f - 2.0f, 60.0f, text_height + 4.0f),
-                    juce::Justification::centredLeft, false);
+    {
+        // Up to the picture's edge, which a longer name would otherwise run past.
+        const auto left = centre.x + radius + ring_gap + WeightStyle::widest + 4.0f;
+        one_line_text::draw (g, label, juce::Rectangle<float> (left, centre.y - text_height / 2.0f - 2.0f,
+                                                               std::min (60.0f, static_cast<float> (getWidth()) - left), text_height + 4.0f),
+                             juce::Justification::centredLeft);
+    }
 }
 
 void NetworkPicture::paint (juce::Graphics& g)
@@ -394,7 +413,7 @@ void NetworkPicture::paint (juce::Graphics& g)
     g.setFont (juce::Font (text_height, juce::Font::bold));
 
     for (const auto& [x, heading] : { std::pair<float, juce::String> { 80.0f, TRANS ("Inputs") }, { hidden_x, TRANS ("Hidden") }, { output_x, TRANS ("Outputs") } })
-        g.drawText (heading, juce::Rectangle<float> (x - 50.0f, 4.0f, 100.0f, text_height + 4.0f), juce::Justification::centred, false);
+        one_line_text::draw (g, heading, juce::Rectangle<float> (x - 50.0f, 4.0f, 100.0f, text_height + 4.0f), juce::Justification::centred);
 
     if (snapshot.layers.size() != 3)
         return;
@@ -467,8 +486,8 @@ void WeightLegend::paint (juce::Graphics& g)
     {
         g.setColour (juce::Colours::black);
         g.setFont (text_height);
-        g.drawText (text, juce::Rectangle<float> (words_x, static_cast<float> (row) * legend_row, words_width, legend_row),
-                    juce::Justification::centredLeft, false);
+        one_line_text::draw (g, text, juce::Rectangle<float> (words_x, static_cast<float> (row) * legend_row, words_width, legend_row),
+                             juce::Justification::centredLeft);
     };
 
     const auto middle = [] (int row) { return (static_cast<float> (row) + 0.5f) * legend_row; };
@@ -604,5 +623,5 @@ void InsideNetworkView::show_details()
     if (text != details.getText())
         details.setText (text, false);
 
-    details.setTitle (TRANS ("Numbers of {neuron}").replace ("{neuron}", neuron_name (output_names, neuron).toLowerCase()));
+    details.setTitle (TRANS ("Numbers of {neuron}").replace ("{neuron}", neuron_name (output_names, neuron, true)));
 }

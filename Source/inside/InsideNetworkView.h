@@ -75,8 +75,12 @@ juce::String describe_network (const NetworkSnapshot& network, const std::vector
 // weights out of it).
 juce::String describe_neuron (const NetworkSnapshot& network, const std::vector<juce::String>& output_names, NeuronPlace neuron);
 
-// A neuron's name as the view writes it: "Input a, top", "Hidden neuron 3", "Output neuron 7".
-juce::String neuron_name (const std::vector<juce::String>& output_names, NeuronPlace neuron);
+// A neuron's name as the view writes it: "Input A, top", "Hidden neuron 3",
+// "Output neuron 7"; within a sentence "input A, top", "hidden neuron 3".
+juce::String neuron_name (const std::vector<juce::String>& output_names, NeuronPlace neuron, bool within_sentence = false);
+
+// A name and a number in one table cell: "A, 0.67".
+juce::String name_and_number (const juce::String& name, const juce::String& number);
 
 // A row of the table per hidden neuron: its name, its output, its bias
 // weight, its strongest input weight and the segment it comes from, its

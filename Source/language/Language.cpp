@@ -119,8 +119,14 @@ std::string chosen_by_environment (const std::function<const char* (const char*)
     wishes.insert (wishes.end(), locales.begin(), locales.end());
 
     for (const auto& wish : wishes)
+    {
+        // English, the language the texts are written in, ends the search too.
+        if (lower (wish.substr (0, wish.find_first_of ("_-.@"))) == "en")
+            return {};
+
         if (auto code = carried_language_for (wish, languages); ! code.empty())
             return code;
+    }
 
     return {};
 }

@@ -28,7 +28,8 @@ namespace glimt_language
     // locale is the first of LC_ALL, LC_MESSAGES and LANG that is set, and a
     // "C" or "POSIX" locale (or none) means English whatever LANGUAGE says;
     // otherwise the first of LANGUAGE's colon-separated list, LC_ALL,
-    // LC_MESSAGES and LANG that names a carried language. Empty for English.
+    // LC_MESSAGES and LANG that names a carried language or English. Empty
+    // for English.
     // `variable` reads an environment variable, nullptr where it is not set.
     std::string chosen_by_environment (const std::function<const char* (const char*)>& variable,
                                        const std::vector<std::string>& languages);

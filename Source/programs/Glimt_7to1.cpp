@@ -12,6 +12,8 @@ const VariantProfile& program_variant()
         {{ { 0.05 }, { 0.15 }, { 0.25 }, { 0.35 }, { 0.45 },
            { 0.55 }, { 0.65 }, { 0.75 }, { 0.85 }, { 0.95 } }},
         [] () -> std::unique_ptr<OutputPanel> { return std::make_unique<OneOutputPanel>(); },
+        // TRANSLATORS: the name of Glimt_7to1's one output, beside its neuron in
+        // the picture of the network and in the hidden neurons' table.
         { NEEDS_TRANS ("output") }
     };
 

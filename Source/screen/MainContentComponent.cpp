@@ -649,6 +649,7 @@ void MainContentComponent::add_segment_slider (juce::Slider& slider, int segment
     slider.setTextBoxStyle (place.text_box, true, 60, 20);
     slider.setNumDecimalPlacesToDisplay (2);
     slider.textFromValueFunction = [] (double value) { return glimt_language::number_text (juce::String (value, 2)); };
+    slider.updateText();
 }
 
 //==============================================================================

@@ -93,7 +93,9 @@ namespace glimt_atspi
 
     // The locale that the user chose for a category (LC_MESSAGES, LC_NUMERIC...),
     // as setlocale (category, "") would take it from the environment, but
-    // without setting it: the program writes its numbers in the C locale.
+    // without setting it: the program writes its numbers in the C locale. For
+    // LC_MESSAGES, the language of the program's texts where it is not English
+    // ("de", "pt_BR").
     std::string userLocale (const char* category);
 
     //==============================================================================

@@ -9,6 +9,12 @@ namespace glimt_atspi
 {
 std::string userLocale (const char* category)
 {
+    // The texts' language, where the program speaks another than English, so
+    // that a screen reader picks a voice for it.
+    if (std::string (category) == "LC_MESSAGES")
+        if (const auto* texts = juce::LocalisedStrings::getCurrentMappings(); texts != nullptr && texts->getLanguageName().isNotEmpty())
+            return texts->getLanguageName().toStdString();
+
     for (const auto* variable : { "LC_ALL", category, "LANG" })
         if (const auto* value = std::getenv (variable); value != nullptr && *value != 0)
             return value;
