@@ -10,6 +10,7 @@ install_missing "${build_packages[@]}" \
     x11-xserver-utils xsettingsd \
     dpkg-dev file lintian appstream debootstrap debian-archive-keyring \
     dbus-daemon dbus-bin at-spi2-core python3-pyatspi orca speech-dispatcher-espeak-ng locales gir1.2-gtk-3.0 \
+    python3-gi gir1.2-glib-2.0 \
     "${windows_build_packages[@]}" wine wine64 fonts-liberation fonts-dejavu-core tesseract-ocr
 
 # The Windows build, cross-built and tested under Wine (label "windows"), runs

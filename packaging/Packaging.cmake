@@ -4,30 +4,18 @@
 # icon it carries manual pages and AppStream metadata (installed by any install)
 # and Debian's copyright file and lintian overrides (in the package only).
 
-# The AppStream component ID. The project has no domain of its own, so the ID
-# sits under the reserved top-level domain "example" rather than claim one.
-set (GLIMT_APPSTREAM_ID example.glimt.Glimt)
+# The summary and description, and the metainfo in English (Metainfo.cmake),
+# which the build translates into every language of po/LINGUAS.
+include (${CMAKE_CURRENT_LIST_DIR}/Metainfo.cmake)
+include (${CMAKE_CURRENT_LIST_DIR}/Translated.cmake)
 
-set (GLIMT_SUMMARY "watch a small neural network learn to read a seven-segment digit")
-
-# One text for both the package's long description and the AppStream one: its
-# paragraphs, separated by empty lines, become AppStream's <p> elements.
-set (GLIMT_DESCRIPTION_FILE ${CMAKE_CURRENT_LIST_DIR}/description.txt)
-file (READ ${GLIMT_DESCRIPTION_FILE} glimt_description)
-string (STRIP "${glimt_description}" glimt_description)
-string (REPLACE "\n\n" "</p><p>" glimt_description "${glimt_description}")
-string (REPLACE "\n" "\n       " glimt_description "${glimt_description}")
-string (REPLACE "</p><p>" "</p>\n    <p>" glimt_description "${glimt_description}")
-set (GLIMT_APPSTREAM_DESCRIPTION "    <p>${glimt_description}</p>")
-
-string (SUBSTRING "${GLIMT_SUMMARY}" 0 1 glimt_first_letter)
-string (TOUPPER "${glimt_first_letter}" glimt_first_letter)
-string (SUBSTRING "${GLIMT_SUMMARY}" 1 -1 glimt_summary_rest)
-set (GLIMT_APPSTREAM_SUMMARY "${glimt_first_letter}${glimt_summary_rest}")
-
+# The English one under the same name, which tells msgfmt the file is metainfo.
+set (glimt_metainfo ${PROJECT_BINARY_DIR}/packaging/${GLIMT_APPSTREAM_ID}.metainfo.xml)
 configure_file (${CMAKE_CURRENT_LIST_DIR}/metainfo.xml.in
-                ${PROJECT_BINARY_DIR}/packaging/${GLIMT_APPSTREAM_ID}.metainfo.xml @ONLY)
-install (FILES ${PROJECT_BINARY_DIR}/packaging/${GLIMT_APPSTREAM_ID}.metainfo.xml
+                ${PROJECT_BINARY_DIR}/packaging/english/${GLIMT_APPSTREAM_ID}.metainfo.xml @ONLY)
+glimt_translated (xml ${PROJECT_BINARY_DIR}/packaging/english/${GLIMT_APPSTREAM_ID}.metainfo.xml ${glimt_metainfo})
+add_custom_target (glimt_metainfo ALL DEPENDS ${glimt_metainfo})
+install (FILES ${glimt_metainfo}
          DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
 # One manual page for the three programs, compressed reproducibly (no name or

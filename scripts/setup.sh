@@ -28,8 +28,8 @@ install_missing()
         apt-get install -y -q --no-install-recommends "${missing[@]}"
 }
 
-# What every build needs.
-build_packages=(cmake ninja-build g++ pkg-config juce-modules-source fonts-liberation2)
+# What every build needs (gettext's msgfmt for the translations).
+build_packages=(cmake ninja-build g++ pkg-config juce-modules-source fonts-liberation2 gettext)
 # The screen reader bridge on Linux: D-Bus, and AT-SPI's numbers for roles and states.
 build_packages+=(libdbus-1-dev libatspi2.0-dev)
 
@@ -57,10 +57,10 @@ debian_package()
 
 # What the Windows build needs (./run.sh --windows, and test.sh with Wine on top):
 # MinGW-w64 and zlib for it, what fetches and unpacks Debian's libpng and
-# libjpeg-turbo sources, the icon's converters, NSIS, and gettext for the
+# libjpeg-turbo sources, the icon's converters and NSIS; gettext for the
 # translations the programs embed and the installer's names.
-windows_build_packages=(cmake ninja-build g++ juce-modules-source g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
-                        dpkg-dev debian-archive-keyring librsvg2-bin icoutils nsis zip gettext)
+windows_build_packages=(cmake ninja-build g++ juce-modules-source gettext g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
+                        dpkg-dev debian-archive-keyring librsvg2-bin icoutils nsis zip)
 
 # build_windows DIRECTORY [CMAKE_OPTION...]: cross-builds the programs for
 # 64-bit Windows in DIRECTORY, with libpng and libjpeg-turbo built there first

@@ -11,6 +11,7 @@ set -u
 cmake=$1 build=$2 close_request=$3
 shift 3
 source "$(dirname "$0")/window_driver.sh"
+source "$(dirname "$0")/menu_languages.sh"
 prefix=$(mktemp -d)
 trap 'kill "$PROGRAM_PID" 2>/dev/null; rm -rf "$prefix"' EXIT
 
@@ -56,5 +57,7 @@ for program in "$@"; do
         fail "installed $program opened no window"
     fi
 done
+
+menu_languages "$prefix/share" "$@"
 
 finish

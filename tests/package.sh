@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # The Debian package as a classroom machine gets it: made by CPack, passed by
 # lintian (no error or warning left), appstreamcli and desktop-file-validate,
-# then installed with apt into a fresh minimal Debian 12 root that has nothing
-# else. There each program, started as its menu entry starts it, by a learner's
-# account, shows its window with its title and size and its captions drawn in
+# with its menu entries (as GLib finds them) and metainfo in German in a German
+# session and in English in an English one (menu_languages.sh), then installed
+# with apt into a fresh minimal Debian 12 root that has nothing else. There
+# each program, started as its menu entry starts it, by a learner's account,
+# shows its window with its title and size and its captions drawn in
 # Liberation Sans, which the root has only from the package's dependencies, and
 # ends with status 0 on the close request.
 #
@@ -21,6 +23,7 @@ cpack=$1 build=$2 close_request=$3
 shift 3
 programs=("$@")
 source "$(dirname "$0")/window_driver.sh"
+source "$(dirname "$0")/menu_languages.sh"
 
 fail_to_run() # fail_to_run WHY
 {
@@ -30,7 +33,7 @@ fail_to_run() # fail_to_run WHY
 
 [ "$(id -u)" -eq 0 ] || fail_to_run "it needs root, for debootstrap, chroot and mount"
 
-for tool in debootstrap chroot unshare lintian appstreamcli desktop-file-validate dpkg-deb dpkg-shlibdeps file; do
+for tool in debootstrap chroot unshare lintian appstreamcli desktop-file-validate dpkg-deb dpkg-shlibdeps file localedef msgfmt; do
     command -v "$tool" >/dev/null || fail_to_run "$tool is not installed"
 done
 
@@ -151,6 +154,9 @@ for entry in "$contents"/usr/share/applications/*.desktop; do
     fi
 done
 echo "ok: lintian, appstreamcli and desktop-file-validate done"
+
+# The menu entries and the metainfo as the package installs them.
+menu_languages "$contents/usr/share" "${programs[@]}"
 
 # --- A clean Debian root -------------------------------------------------------
 

@@ -82,8 +82,8 @@ public:
 
         g.setColour (juce::Colours::black);
         g.setFont (text_height);
-        g.drawText (getTitle(), getLocalBounds().reduced (6, 0),
-                    table.columns[static_cast<std::size_t> (column)].justification, false);
+        one_line_text::draw (g, getTitle(), getLocalBounds().reduced (6, 0).toFloat(),
+                             table.columns[static_cast<std::size_t> (column)].justification);
     }
 
     void focusGained (FocusChangeType) override
