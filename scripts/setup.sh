@@ -57,7 +57,8 @@ debian_package()
 
 # What the Windows build needs (./run.sh --windows, and test.sh with Wine on top):
 # MinGW-w64 and zlib for it, what fetches and unpacks Debian's libpng and
-# libjpeg-turbo sources, the icon's converters and NSIS.
+# libjpeg-turbo sources, the icon's converters and NSIS; gettext for the
+# translations the programs embed and the installer's names.
 windows_build_packages=(cmake ninja-build g++ juce-modules-source gettext g++-mingw-w64-x86-64-posix libz-mingw-w64-dev
                         dpkg-dev debian-archive-keyring librsvg2-bin icoutils nsis zip)
 

@@ -23,12 +23,12 @@ set (CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set (CPACK_STRIP_FILES ON)
 
 # Each program's name as Windows shows it, "Glimt 7 to 10" for Glimt_7to10:
-# its entry in the Start-menu folder "Glimt", and its version resource's
-# description and product name (Explorer, Task Manager).
-set (CPACK_PACKAGE_EXECUTABLES)
+# its entry in the Start-menu folder "Glimt" (in the installer's language, see
+# below), and its version resource's description and product name (Explorer,
+# Task Manager).
 foreach (program IN LISTS GLIMT_PROGRAMS)
     string (REGEX REPLACE "^Glimt_([0-9]+)to([0-9]+)$" "Glimt \\1 to \\2" glimt_display_name ${program})
-    list (APPEND CPACK_PACKAGE_EXECUTABLES ${program} "${glimt_display_name}")
+    set (glimt_display_name_${program} "${glimt_display_name}")
     configure_file (${CMAKE_CURRENT_LIST_DIR}/version.rc.in ${PROJECT_BINARY_DIR}/${program}_version.rc @ONLY)
     # JUCE's resources.rc includes the file this names. windres hands its -D
     # options to the preprocessor through a shell once more, so the quotes
@@ -54,6 +54,87 @@ set (CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
 set (CPACK_NSIS_MODIFY_PATH OFF)
 # Sharp on a screen at 150 % and more, not enlarged and blurred by Windows.
 set (CPACK_NSIS_MANIFEST_DPI_AWARE ON)
+
+# The installer speaks English and every language of po/LINGUAS, each by the
+# name NSIS gives it; the user picks one as it starts (the user's display
+# language chosen at first). A Start-menu entry is named as the menu entries
+# on Linux are, by the translation of its English name in po/<language>.po
+# (the desktop entry's Name), English where there is none.
+set (glimt_nsis_language_de German)
+set (glimt_nsis_language_es Spanish)
+set (glimt_nsis_language_fr French)
+set (glimt_nsis_language_nb Norwegian)
+set (glimt_nsis_language_pt_BR PortugueseBR)
+set (glimt_nsis_language_uk Ukrainian)
+
+find_program (GLIMT_MSGATTRIB msgattrib REQUIRED)
+set (glimt_po_folder ${PROJECT_SOURCE_DIR}/po)
+file (STRINGS ${glimt_po_folder}/LINGUAS glimt_installer_languages REGEX "^[^#]")
+list (TRANSFORM glimt_installer_languages STRIP)
+set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${glimt_po_folder}/LINGUAS)
+
+# glimt_nsis_string (TEXT VARIABLE): TEXT inside an NSIS string's quotes.
+function (glimt_nsis_string text variable)
+    string (REPLACE "$" "$$" text "${text}")
+    string (REPLACE "\"" "$\\\"" text "${text}")
+    set (${variable} "${text}" PARENT_SCOPE)
+endfunction()
+
+# English first: NSIS takes the first language where the user's is not there.
+set (CPACK_GLIMT_NSIS_LANGUAGES "  !insertmacro MUI_LANGUAGE \"English\"\n")
+set (glimt_name_strings)
+set (glimt_shortcut_names)
+foreach (language IN ITEMS en ${glimt_installer_languages})
+    if (language STREQUAL en)
+        set (nsis_language English)
+        set (translated "")
+    else()
+        set (nsis_language ${glimt_nsis_language_${language}})
+        if (NOT nsis_language)
+            message (FATAL_ERROR "po/LINGUAS has ${language}: packaging/windows/Packaging.cmake needs its NSIS language's name")
+        endif()
+        string (APPEND CPACK_GLIMT_NSIS_LANGUAGES "  !insertmacro MUI_LANGUAGE \"${nsis_language}\"\n")
+        # The translated messages alone, neither fuzzy nor obsolete, each on one line.
+        set (po ${glimt_po_folder}/${language}.po)
+        set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${po})
+        execute_process (COMMAND ${GLIMT_MSGATTRIB} --translated --no-fuzzy --no-obsolete --no-wrap ${po}
+                         OUTPUT_VARIABLE translated COMMAND_ERROR_IS_FATAL ANY)
+    endif()
+    foreach (program IN LISTS GLIMT_PROGRAMS)
+        set (name "${glimt_display_name_${program}}")
+        set (entry "\nmsgid \"${name}\"\nmsgstr \"")
+        string (FIND "${translated}" "${entry}" at)
+        if (at GREATER_EQUAL 0)
+            string (LENGTH "${entry}" length)
+            math (EXPR at "${at} + ${length}")
+            string (SUBSTRING "${translated}" ${at} -1 name)
+            string (REGEX REPLACE "\"\n.*" "" name "${name}")
+            string (REPLACE "\\\"" "\"" name "${name}")
+            string (FIND "${name}" "\\" backslash)
+            if (backslash GREATER_EQUAL 0 OR name MATCHES "[/:*?\"<>|]")
+                message (FATAL_ERROR "po/${language}.po names ${program} \"${name}\", which cannot be a file's name on Windows")
+            endif()
+        endif()
+        glimt_nsis_string ("${name}" name)
+        string (APPEND glimt_name_strings "  LangString glimt_name_${program} \${LANG_${nsis_language}} \"${name}\"\n")
+        list (APPEND glimt_shortcut_names "${name}")
+    endforeach()
+endforeach()
+string (APPEND CPACK_GLIMT_NSIS_LANGUAGES "\n${glimt_name_strings}")
+
+# The shortcuts in the installer's language; the uninstaller deletes each
+# program's shortcut in any of the languages, whichever it runs in.
+set (CPACK_GLIMT_NSIS_CREATE_ICONS)
+foreach (program IN LISTS GLIMT_PROGRAMS)
+    string (APPEND CPACK_GLIMT_NSIS_CREATE_ICONS
+            "  CreateShortCut \"$SMPROGRAMS\\$STARTMENU_FOLDER\\$(glimt_name_${program}).lnk\" \"$INSTDIR\\${program}.exe\"\n")
+endforeach()
+list (REMOVE_DUPLICATES glimt_shortcut_names)
+list (SORT glimt_shortcut_names)
+set (CPACK_GLIMT_NSIS_DELETE_ICONS)
+foreach (name IN LISTS glimt_shortcut_names)
+    string (APPEND CPACK_GLIMT_NSIS_DELETE_ICONS "  Delete \"$SMPROGRAMS\\$MUI_TEMP\\${name}.lnk\"\n")
+endforeach()
 
 # The uninstaller deletes the installed files in the order of their names
 # (CPack would list them in the order the file system gives them, which

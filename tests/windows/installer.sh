@@ -3,15 +3,22 @@
 # silent install (/S) puts the three programs into C:\Program Files\Glimt, a
 # Start-menu folder "Glimt" with an entry for each, and an entry in Add/Remove
 # Programs; an installed program starts and closes with status 0; a silent
-# uninstall leaves no file, shortcut or registry key behind.
+# uninstall leaves no file, shortcut or registry key behind. Then for a German
+# user: run by hand in a German session, the installer asks for its language
+# with German picked and then greets in German; the silent install there
+# names the Start-menu entries
+# as po/de.po names the programs' menu entries (English where it does not),
+# and a silent uninstall in an English session removes them all the same.
 #
-# Usage: installer.sh PREFIX_TEMPLATE INSTALLER.exe VERSION CLOSE_REQUEST
+# Usage: installer.sh PREFIX_TEMPLATE INSTALLER.exe VERSION CLOSE_REQUEST PO_FOLDER
 set -u
 
-template=$1 installer=$2 version=$3 close_request=$4
+template=$1 installer=$2 version=$3 close_request=$4 po_folder=$5
 source "$(dirname "$0")/../window_driver.sh"
 source "$(dirname "$0")/wine.sh"
 use_wine_prefix "$template" || exit 1
+# An English session, unless a step says otherwise.
+export LANG=C.UTF-8 LC_ALL=C.UTF-8
 trap 'kill "${PROGRAM_PID:-}" 2>/dev/null; end_wine' EXIT
 
 programs=(Glimt_7to10 Glimt_7to7 Glimt_7to1)
@@ -95,5 +102,68 @@ check "no file or shortcut named Glimt left" "" "$left"
 wine reg query "$uninstall_key" >/dev/null 2>&1 && fail "the Add/Remove entry is still there" || echo "ok: Add/Remove entry removed"
 wine reg query 'HKLM\Software\Glimt developers' >/dev/null 2>&1 && fail "HKLM\\Software\\Glimt developers is still there" \
     || echo "ok: no Glimt developers key left"
+
+echo "--- a German user"
+german_session || exit 1
+
+# The installer run by hand asks for the language with German picked, and
+# then speaks it. Read by OCR; the prefix goes with the test, so the installer
+# is simply ended there.
+# reads WINDOW WORD [KEY]: WORD once OCR reads it in WINDOW, enlarged twice,
+# within SETTLE_SECONDS, or nothing; KEY is pressed before each look.
+reads()
+{
+    local found= deadline=$((SECONDS + SETTLE_SECONDS))
+    while [ -z "$found" ] && [ $SECONDS -lt $deadline ]; do
+        [ -n "${3:-}" ] && xdotool key "$3"
+        sleep 0.3
+        import -window "$1" "$WINE_WORK/read.png" 2>/dev/null
+        convert "$WINE_WORK/read.png" -resize 200% -colorspace gray "$WINE_WORK/read.png"
+        found=$(tesseract "$WINE_WORK/read.png" - 2>/dev/null | grep -o "$2" | head -n 1)
+    done
+    echo "$found"
+}
+
+"${IN_GERMAN[@]}" wine "$installer" &
+PROGRAM_PID=$!
+asked=$(titled_window "Installer Language")
+if [ -n "$asked" ]; then
+    # The list has the keyboard, its choice white on blue, which OCR misreads:
+    # Tab moves on (again where a Tab came before the dialog had the keyboard).
+    check "the language asked for, German picked" Deutsch "$(reads "$asked" Deutsch Tab)"
+    # OK, where LangDLL's dialog has it (Return would press Cancel if a Tab
+    # went on to it).
+    eval "$(xdotool getwindowgeometry --shell "$asked")"
+    xdotool mousemove --sync $((X + 150)) $((Y + 99)) click 1
+    welcome=$(titled_window ".*Glimt.*")
+    check "the welcome page in German" Willkommen "$([ -n "$welcome" ] && reads "$welcome" Willkommen)"
+else
+    fail "the installer asked for no language"
+fi
+kill "$PROGRAM_PID" 2>/dev/null
+wineserver -k
+wineserver -w
+"${IN_GERMAN[@]}" wine "$installer" /S
+check "installer exit status in a German session" 0 "$?"
+wineserver -w
+for i in "${!programs[@]}"; do
+    name=$(po_translation "$po_folder/de.po" "${entries[$i]}")
+    name=${name:-${entries[$i]}}
+    shortcut="$menu/$name.lnk"
+    if [ -f "$shortcut" ]; then
+        grep -aq "${programs[$i]}.exe" "$shortcut" && echo "ok: Start menu in German: $name" \
+            || fail "Start-menu entry $name does not start ${programs[$i]}.exe"
+    else
+        fail "no Start-menu entry $name; the folder holds: $(ls -A "$menu" 2>&1 | tr '\n' ' ')"
+    fi
+done
+
+# The uninstaller, in whatever language it speaks, removes them.
+wine "C:\\Program Files\\Glimt\\Uninstall.exe" /S
+check "uninstaller exit status in an English session" 0 "$?"
+wineserver -w
+[ ! -e "$menu" ] && echo "ok: German Start-menu folder removed" \
+    || fail "left behind in the Start menu: $(ls -A "$menu" | tr '\n' ' ')"
+check "no file or shortcut named Glimt left after the German installation" "" "$(leftovers "$WINEPREFIX/drive_c")"
 
 finish
