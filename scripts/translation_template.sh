@@ -2,7 +2,8 @@
 # Writes po/glimt.pot, the template of every text that Glimt translates, from
 # the texts marked TRANS or NEEDS_TRANS in Source/, the menu entries' names,
 # comments and keywords (desktop/*.desktop.in) and the metainfo's summary,
-# description and screenshot captions (packaging/). Run it after changing a
+# description and screenshot captions (packaging/), and the Windows
+# installer's own texts (packaging/windows/installer.pot). Run it after changing a
 # text, then bring each language up to date with it:
 #   scripts/translation_template.sh && for po in po/*.po; do msgmerge --update --no-wrap "$po" po/glimt.pot; done
 # With --to FILE it writes the template there instead (the tests compare it).
@@ -39,7 +40,9 @@ metainfo=packaging/$(sed -n 's/^set (GLIMT_APPSTREAM_ID \(.*\))$/\1/p' packaging
 cmake -DOUTPUT="$parts/english/$metainfo" -P packaging/Metainfo.cmake
 xgettext --directory="$parts/english" "${options[@]}" --output="$parts/metainfo.pot" "$metainfo"
 
-msgcat --use-first --no-wrap --output-file="$output" "$parts/program.pot" "$parts/desktop.pot" "$parts/metainfo.pot"
+# The Windows installer's own texts are written in a template by hand.
+msgcat --use-first --no-wrap --output-file="$output" "$parts/program.pot" "$parts/desktop.pot" "$parts/metainfo.pot" \
+    packaging/windows/installer.pot
 
 # The creation date would change the template on every run; the texts are what matter.
 sed -i '/^"POT-Creation-Date:/d' "$output"

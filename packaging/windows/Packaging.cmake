@@ -80,10 +80,36 @@ function (glimt_nsis_string text variable)
     set (${variable} "${text}" PARENT_SCOPE)
 endfunction()
 
+# glimt_translation (PO_TEXT MESSAGE VARIABLE): MESSAGE's translation in
+# PO_TEXT (msgattrib's output of one language), or MESSAGE itself where it has
+# none.
+function (glimt_translation translated message variable)
+    set (text "${message}")
+    set (entry "\nmsgid \"${message}\"\nmsgstr \"")
+    string (FIND "${translated}" "${entry}" at)
+    if (at GREATER_EQUAL 0)
+        string (LENGTH "${entry}" length)
+        math (EXPR at "${at} + ${length}")
+        string (SUBSTRING "${translated}" ${at} -1 text)
+        string (REGEX REPLACE "\"\n.*" "" text "${text}")
+        string (REPLACE "\\\"" "\"" text "${text}")
+    endif()
+    set (${variable} "${text}" PARENT_SCOPE)
+endfunction()
+
+# The installer's own texts, as msgids of packaging/windows/installer.pot, by
+# the name of their NSIS string.
+set (glimt_installer_texts
+    glimt_uninstall "Uninstall"
+    glimt_installed_already "Glimt is already installed."
+    glimt_uninstall_old "Do you want to uninstall the old version before installing the new one?"
+    glimt_uninstall_failed "Uninstall failed.")
+
 # English first: NSIS takes the first language where the user's is not there.
 set (CPACK_GLIMT_NSIS_LANGUAGES "  !insertmacro MUI_LANGUAGE \"English\"\n")
 set (glimt_name_strings)
 set (glimt_shortcut_names)
+set (glimt_uninstall_names)
 foreach (language IN ITEMS en ${glimt_installer_languages})
     if (language STREQUAL en)
         set (nsis_language English)
@@ -100,39 +126,51 @@ foreach (language IN ITEMS en ${glimt_installer_languages})
         execute_process (COMMAND ${GLIMT_MSGATTRIB} --translated --no-fuzzy --no-obsolete --no-wrap ${po}
                          OUTPUT_VARIABLE translated COMMAND_ERROR_IS_FATAL ANY)
     endif()
+
+    # Each program's Start-menu entry, and the uninstaller's, are files.
+    set (file_names)
     foreach (program IN LISTS GLIMT_PROGRAMS)
-        set (name "${glimt_display_name_${program}}")
-        set (entry "\nmsgid \"${name}\"\nmsgstr \"")
-        string (FIND "${translated}" "${entry}" at)
-        if (at GREATER_EQUAL 0)
-            string (LENGTH "${entry}" length)
-            math (EXPR at "${at} + ${length}")
-            string (SUBSTRING "${translated}" ${at} -1 name)
-            string (REGEX REPLACE "\"\n.*" "" name "${name}")
-            string (REPLACE "\\\"" "\"" name "${name}")
-            string (FIND "${name}" "\\" backslash)
-            if (backslash GREATER_EQUAL 0 OR name MATCHES "[/:*?\"<>|]")
-                message (FATAL_ERROR "po/${language}.po names ${program} \"${name}\", which cannot be a file's name on Windows")
-            endif()
-        endif()
+        glimt_translation ("${translated}" "${glimt_display_name_${program}}" name)
+        list (APPEND file_names "${name}")
+        list (APPEND glimt_shortcut_names "${name}")
         glimt_nsis_string ("${name}" name)
         string (APPEND glimt_name_strings "  LangString glimt_name_${program} \${LANG_${nsis_language}} \"${name}\"\n")
-        list (APPEND glimt_shortcut_names "${name}")
+    endforeach()
+
+    set (texts ${glimt_installer_texts})
+    while (texts)
+        list (POP_FRONT texts string message)
+        glimt_translation ("${translated}" "${message}" text)
+        if (string STREQUAL glimt_uninstall)
+            list (APPEND file_names "${text}")
+            list (APPEND glimt_uninstall_names "${text}")
+        endif()
+        glimt_nsis_string ("${text}" text)
+        string (APPEND glimt_name_strings "  LangString ${string} \${LANG_${nsis_language}} \"${text}\"\n")
+    endwhile()
+
+    foreach (name IN LISTS file_names)
+        string (FIND "${name}" "\\" backslash)
+        if (backslash GREATER_EQUAL 0 OR name MATCHES "[/:*?\"<>|]")
+            message (FATAL_ERROR "po/${language}.po names a Start-menu entry \"${name}\", which cannot be a file's name on Windows")
+        endif()
     endforeach()
 endforeach()
 string (APPEND CPACK_GLIMT_NSIS_LANGUAGES "\n${glimt_name_strings}")
 
 # The shortcuts in the installer's language; the uninstaller deletes each
-# program's shortcut in any of the languages, whichever it runs in.
+# shortcut in any of the languages, whichever it runs in.
 set (CPACK_GLIMT_NSIS_CREATE_ICONS)
 foreach (program IN LISTS GLIMT_PROGRAMS)
     string (APPEND CPACK_GLIMT_NSIS_CREATE_ICONS
             "  CreateShortCut \"$SMPROGRAMS\\$STARTMENU_FOLDER\\$(glimt_name_${program}).lnk\" \"$INSTDIR\\${program}.exe\"\n")
 endforeach()
+list (APPEND glimt_shortcut_names ${glimt_uninstall_names})
 list (REMOVE_DUPLICATES glimt_shortcut_names)
 list (SORT glimt_shortcut_names)
 set (CPACK_GLIMT_NSIS_DELETE_ICONS)
 foreach (name IN LISTS glimt_shortcut_names)
+    glimt_nsis_string ("${name}" name)
     string (APPEND CPACK_GLIMT_NSIS_DELETE_ICONS "  Delete \"$SMPROGRAMS\\$MUI_TEMP\\${name}.lnk\"\n")
 endforeach()
 

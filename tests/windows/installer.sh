@@ -53,6 +53,8 @@ for i in "${!programs[@]}"; do
         fail "no Start-menu entry ${entries[$i]}"
     fi
 done
+grep -aq "Uninstall.exe" "$menu/Uninstall.lnk" 2>/dev/null && echo "ok: Start menu: Uninstall" \
+    || fail "no Start-menu entry Uninstall that starts Uninstall.exe"
 
 check "Add/Remove name" "Glimt" "$(registry_value "$uninstall_key" DisplayName)"
 check "Add/Remove version" "$version" "$(registry_value "$uninstall_key" DisplayVersion)"
@@ -157,6 +159,9 @@ for i in "${!programs[@]}"; do
         fail "no Start-menu entry $name; the folder holds: $(ls -A "$menu" 2>&1 | tr '\n' ' ')"
     fi
 done
+name=$(po_translation "$po_folder/de.po" Uninstall)
+grep -aq "Uninstall.exe" "$menu/${name:-Uninstall}.lnk" 2>/dev/null && echo "ok: Start menu in German: $name" \
+    || fail "no Start-menu entry ${name:-Uninstall} that starts Uninstall.exe; the folder holds: $(ls -A "$menu" 2>&1 | tr '\n' ' ')"
 
 # The uninstaller, in whatever language it speaks, removes them.
 wine "C:\\Program Files\\Glimt\\Uninstall.exe" /S
