@@ -103,7 +103,9 @@ set (glimt_installer_texts
     glimt_uninstall "Uninstall"
     glimt_installed_already "Glimt is already installed."
     glimt_uninstall_old "Do you want to uninstall the old version before installing the new one?"
-    glimt_uninstall_failed "Uninstall failed.")
+    glimt_uninstall_failed "Uninstall failed."
+    glimt_installer_language "Installer Language"
+    glimt_select_language "Please select a language.")
 
 # English first: NSIS takes the first language where the user's is not there.
 set (CPACK_GLIMT_NSIS_LANGUAGES "  !insertmacro MUI_LANGUAGE \"English\"\n")

@@ -128,7 +128,8 @@ reads()
 
 "${IN_GERMAN[@]}" wine "$installer" &
 PROGRAM_PID=$!
-asked=$(titled_window "Installer Language")
+# Titled in the user's language.
+asked=$(titled_window "$(po_translation "$po_folder/de.po" "Installer Language")")
 if [ -n "$asked" ]; then
     # The list has the keyboard, its choice white on blue, which OCR misreads:
     # Tab moves on (again where a Tab came before the dialog had the keyboard).
