@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 namespace glimt_language
 {
@@ -42,6 +43,15 @@ namespace
         const auto base = name.substr (0, name.find_first_of (".@"));
         return base == "C" || base == "POSIX";
     }
+
+    // A locale name's language and territory: language[_territory][.codeset][@modifier],
+    // or language-territory as Windows writes it ("de", "DE").
+    std::pair<std::string, std::string> parts_of (const std::string& name)
+    {
+        const auto base = name.substr (0, name.find_first_of (".@"));
+        const auto split = base.find_first_of ("_-");
+        return { lower (base.substr (0, split)), split == std::string::npos ? std::string() : upper (base.substr (split + 1)) };
+    }
 }
 
 std::vector<std::string> carried()
@@ -56,11 +66,7 @@ std::vector<std::string> carried()
 
 std::string carried_language_for (const std::string& name, const std::vector<std::string>& languages)
 {
-    // language[_territory][.codeset][@modifier], or language-territory as Windows writes it
-    const auto base = name.substr (0, name.find_first_of (".@"));
-    const auto split = base.find_first_of ("_-");
-    auto language = lower (base.substr (0, split));
-    const auto territory = split == std::string::npos ? std::string() : upper (base.substr (split + 1));
+    auto [language, territory] = parts_of (name);
 
     if (language.empty() || is_c_locale (name))
         return {};
@@ -121,7 +127,7 @@ std::string chosen_by_environment (const std::function<const char* (const char*)
     for (const auto& wish : wishes)
     {
         // English, the language the texts are written in, ends the search too.
-        if (lower (wish.substr (0, wish.find_first_of ("_-.@"))) == "en")
+        if (parts_of (wish).first == "en")
             return {};
 
         if (auto code = carried_language_for (wish, languages); ! code.empty())
