@@ -22,17 +22,13 @@ if ! unshare --pid --fork --mount-proc true 2>/dev/null; then
     exit 77
 fi
 
-localedef -i de_DE -f UTF-8 "$work/de_DE.UTF-8" >/dev/null 2>&1 || fail "localedef could not make de_DE.UTF-8"
-export LOCPATH=$work
+german_locale "$work/locales" || exit 1
+export LOCPATH=$work/locales
 export LANG=de_DE.UTF-8 2>/dev/null
 unset LANGUAGE LC_ALL LC_MESSAGES 2>/dev/null
 
 # de TEXT: TEXT as po/de.po translates it.
-msgfmt -o "$work/de.mo" "$here/../po/de.po" || fail "po/de.po does not compile"
-de()
-{
-    /usr/bin/python3 -c 'import gettext, sys; print (gettext.GNUTranslations (open (sys.argv[1], "rb")).gettext (sys.argv[2]))' "$work/de.mo" "$1"
-}
+de() { po_translation "$here/../po/de.po" "$1"; }
 
 segment=$(de Segment) segment_b=$(de "B, upper right") epochs_so_far=$(de "Epochs so far")
 [ "$segment_b" != "B, upper right" ] || fail "po/de.po does not translate the segments' names"

@@ -1,6 +1,6 @@
 # The menu entries and the metainfo as installed, in a German session and an
 # English one: sourced by install.sh and package.sh, after window_driver.sh
-# (check, fail).
+# (check, fail, german_locale, po_translation).
 
 MENU_LANGUAGES_HOME=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
@@ -19,13 +19,9 @@ menu_languages()
     shift
     MENU_LANGUAGES_WORK=$(mktemp -d)
 
-    # A German locale of the test's own, as the screen-reader tests make one:
-    # the machine need not have it.
-    mkdir -p "$MENU_LANGUAGES_WORK/locales"
-    localedef -i de_DE -f UTF-8 "$MENU_LANGUAGES_WORK/locales/de_DE.UTF-8" >/dev/null 2>&1
-    said=$(LOCPATH=$MENU_LANGUAGES_WORK/locales LC_ALL=de_DE.UTF-8 locale -k decimal_point 2>&1)
-    if [ "$said" != 'decimal_point=","' ]; then
-        fail "the German locale could not be made (localedef, with Debian's locales package): $said"
+    # A German locale of the test's own: the machine need not have it.
+    if ! said=$(german_locale "$MENU_LANGUAGES_WORK/locales" 2>&1); then
+        fail "$said"
         rm -rf "$MENU_LANGUAGES_WORK"
         return
     fi
@@ -59,8 +55,9 @@ menu_languages()
 # in_german TEXT: its German translation in po/de.po, or TEXT itself where it has none.
 in_german()
 {
-    python3 -c 'import gettext, sys; print (gettext.GNUTranslations (open (sys.argv[1], "rb")).gettext (sys.argv[2]))' \
-        "$MENU_LANGUAGES_WORK/de.mo" "$1"
+    local translated
+    translated=$(po_translation "$MENU_LANGUAGES_HOME/../po/de.po" "$1")
+    echo "${translated:-$1}"
 }
 
 # menu_session LANG DESKTOP_ID: desktop_entry.py in a session of that

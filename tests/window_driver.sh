@@ -111,6 +111,30 @@ finish()
     [ "$failures" -eq 0 ]
 }
 
+# german_locale FOLDER: makes de_DE.UTF-8 in FOLDER, for LOCPATH to name, so
+# that a test has a German session whatever locales the machine has; says
+# why on standard error and returns 1 where it cannot.
+german_locale()
+{
+    local said
+    mkdir -p "$1"
+    localedef -i de_DE -f UTF-8 "$1/de_DE.UTF-8" >/dev/null 2>&1
+    said=$(LOCPATH=$1 LC_ALL=de_DE.UTF-8 locale -k decimal_point 2>&1)
+    if [ "$said" != 'decimal_point=","' ]; then
+        echo "the German locale could not be made (localedef, with Debian's locales package): $said" >&2
+        return 1
+    fi
+}
+
+# po_translation PO MESSAGE: MESSAGE as the .po file PO translates it
+# (neither fuzzy nor obsolete), or nothing.
+po_translation()
+{
+    msgattrib --translated --no-fuzzy --no-obsolete --no-wrap "$1" \
+        | awk -v message="msgid \"$2\"" '$0 == message { found = 1; next }
+                                         found { sub (/^msgstr "/, ""); sub (/"$/, ""); gsub (/\\"/, "\""); print; exit }'
+}
+
 # start_program BINARY TITLE: starts it, sets PROGRAM_PID and, once its window
 # is mapped, WINDOW, WINDOW_X, WINDOW_Y, WINDOW_WIDTH and WINDOW_HEIGHT.
 start_program()

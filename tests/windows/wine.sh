@@ -128,22 +128,10 @@ leftovers()
 # else LANG, and falls back to English where the system lacks the locale).
 german_session()
 {
-    local locales=$WINE_WORK/locales said
-    mkdir -p "$locales"
-    localedef -i de_DE -f UTF-8 "$locales/de_DE.UTF-8" >/dev/null 2>&1
-    said=$(LOCPATH=$locales LC_ALL=de_DE.UTF-8 locale -k decimal_point 2>&1)
-    if [ "$said" != 'decimal_point=","' ]; then
-        echo "the German locale could not be made (localedef, with Debian's locales package): $said" >&2
-        return 1
-    fi
+    local locales=$WINE_WORK/locales
+    german_locale "$locales" || return 1
     IN_GERMAN=(env -u LC_ALL -u LC_MESSAGES -u LANGUAGE LOCPATH="$locales" LANG=de_DE.UTF-8)
 }
 
-# po_translation PO MESSAGE: MESSAGE as the .po file PO translates it
-# (neither fuzzy nor obsolete), or nothing.
-po_translation()
-{
-    msgattrib --translated --no-fuzzy --no-obsolete --no-wrap "$1" \
-        | awk -v message="msgid \"$2\"" '$0 == message { found = 1; next }
                                          found { sub (/^msgstr "/, ""); sub (/"$/, ""); gsub (/\\"/, "\""); print; exit }'
 }
